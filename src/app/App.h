@@ -1,0 +1,37 @@
+// The application object: the desktop application plus the About command and a quit
+// request that also holds when it comes before the event loop runs.
+#pragma once
+
+#include <QApplication>
+
+namespace zaldora {
+
+class App : public QApplication {
+public:
+    // The version data the application object is given when it is created.
+    static constexpr int majorVersion = 1;
+    static constexpr int minorVersion = 0;
+    static constexpr int bugVersion = 0;
+    static constexpr int stageCode = 0;
+    static constexpr int nonReleaseVersion = 0;
+
+    App(int& argc, char** argv);
+
+    // NOLINTNEXTLINE(bugprone-reserved-identifier)
+    bool _AboutMenue_Action();
+
+    // Quit with `exitCode`: ends the event loop, or, asked before the loop runs, makes
+    // run() return at once with that code.
+    void requestQuit(int exitCode);
+    // Runs the event loop unless a quit was asked for already; gives the exit code.
+    int run();
+
+private:
+    bool m_quitRequested = false;
+    int m_exitCode = 0;
+};
+
+} // namespace zaldora
+
+// The application object.
+zaldora::App* App();

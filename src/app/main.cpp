@@ -1,0 +1,13 @@
+// Start-up: the file types, the application object with its menu bar, the About command,
+// then the main window, opened; then the event loop.
+#include "app/App.h"
+#include "csv_input/FileTypes.h"
+#include "main_window/Fenster1.h"
+
+int main(int argc, char** argv)
+{
+    zaldora::FileTypes::initialise();
+    zaldora::App app(argc, argv);
+    ::Fenster1();
+    return app.run();
+}

@@ -1,0 +1,144 @@
+// Fenster1, the program's one working window: the form, the working state it carries for
+// loading and export, and the handlers of its buttons and menu items.
+#pragma once
+
+#include "csv_input/SourceLines.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace zaldora {
+
+class UserDialogs;
+class GridModel;
+
+// What the window needs of the world around it; tests give scripted stand-ins.
+struct Fenster1Services {
+    UserDialogs* dialogs = nullptr;
+    // Ask the application to quit with this exit code.
+    std::function<void(int)> quit;
+    // Full path of the settings file; the empty text when the platform gives no place.
+    std::function<QString()> settingsFilePath;
+    // The account-name query: its result text, empty on any failure.
+    std::function<QString(const QStringList&)> accountNames;
+};
+
+class Fenster1 : public QMainWindow {
+public:
+    explicit Fenster1(Fenster1Services services, QWidget* parent = nullptr);
+    ~Fenster1() override;
+
+    // The form's design size and limits, in points.
+    static constexpr int designWidth = 829;
+    static constexpr int designHeight = 566;
+    static constexpr int minimumWidth = 806;
+    static constexpr int minimumHeight = 512;
+
+    // ---- Window state ---------------------------------------------------------------
+    QString f;                      // the current source file; empty: none chosen
+    SourceLines zeilen;             // the cleaned lines of the last completed load
+    std::int64_t anz_zeilen = 0;    // number of entries in zeilen
+    std::int64_t anz_spalten = 0;   // largest field count of a line containing the separator
+    std::string trennzeichen;       // separator of the last load attempt (UTF-8)
+    QString kontoname;              // saved account row index, as text, until the list is filled
+
+    // ---- Controls, in the order they are created -------------------------------------
+    QPushButton* btn_quit = nullptr;
+    QPushButton* btn_save = nullptr;
+    QPushButton* btn_datei = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QTableView* Listbox1 = nullptr;
+    QLineEdit* ed_vorlage = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* StaticText11 = nullptr;
+    QLineEdit* ed_klient = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* ed_bic = nullptr;
+    QLineEdit* ed_betreff = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* ed_typ = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* ed_betrag = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* ed_end2end = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* ed_mandref = nullptr;
+    QLineEdit* ed_manddatum = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* ed_separator = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* StaticText51 = nullptr;
+    QLineEdit* ed_startpos = nullptr;
+    QLabel* Label11 = nullptr;
+    QLineEdit* ed_ignore = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* ed_breite = nullptr;
+    QLabel* Label13 = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QLabel* StaticText21 = nullptr;
+    QComboBox* pop_Encoding = nullptr;
+    QLineEdit* ed_iban = nullptr;
+    QLabel* Label14 = nullptr;
+    QComboBox* pop_konten = nullptr;
+    QLineEdit* ed_folge = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* ed_creditorid = nullptr;
+    QLabel* Label17 = nullptr;
+
+    // The grid's model over zeilen.
+    GridModel* gridModel() const { return m_gridModel; }
+    // The form area below the menu bar; its size is the form's size.
+    QWidget* formArea() const { return centralWidget(); }
+
+    // ---- Events and methods ------------------------------------------------------------
+    void AddMenuHandlers();
+    void Open();
+    void EnableMenuItems();
+    // NOLINTBEGIN(bugprone-reserved-identifier)
+    bool _AblageÖffnen_Action();
+    bool _FileQuit_Action();
+    // NOLINTEND(bugprone-reserved-identifier)
+    void Laden();
+    QString buchung_erzeugen();
+    void Programmende();
+    void Dateiauswahl();
+
+    void btn_quit_Action();
+    void btn_save_Action();
+    void btn_datei_Action();
+    void PushButton1_Action();
+
+    UserDialogs& dialogs() const { return *m_services.dialogs; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void AttachMenuBar();
+    void createControls();
+
+    Fenster1Services m_services;
+    GridModel* m_gridModel = nullptr;
+};
+
+} // namespace zaldora
+
+// The one main window: the open one, or a new one, created and opened, on first use.
+zaldora::Fenster1* Fenster1();

@@ -1,0 +1,63 @@
+#include "main_window/GridModel.h"
+
+#include "text/TextRules.h"
+
+#include <limits>
+
+namespace zaldora {
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::show(const SourceLines* lines, std::string_view separator, int columns)
+{
+    beginResetModel();
+    m_lines = lines;
+    m_separator.assign(separator);
+    m_columns = columns;
+    m_headed = true;
+    m_cachedRow = -1;
+    m_cachedFields.clear();
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || m_lines == nullptr)
+        return 0;
+    // A view counts rows in int; lines beyond that stay in the export but not on screen.
+    constexpr auto most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::min(m_lines->size(), most));
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || m_lines == nullptr
+        || index.row() >= rowCount())
+        return {};
+    if (index.row() != m_cachedRow) {
+        text::splitFields(m_lines->line(static_cast<std::size_t>(index.row())), m_separator,
+                          m_cachedFields);
+        m_cachedRow = index.row();
+    }
+    const auto column = static_cast<std::size_t>(index.column());
+    if (column >= m_cachedFields.size())
+        return QString();
+    const std::string_view cell = m_cachedFields[column];
+    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    if (!m_headed)
+        return QString();
+    return QStringLiteral("Spalte %1").arg(section + 1);
+}
+
+} // namespace zaldora

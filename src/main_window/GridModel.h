@@ -1,0 +1,41 @@
+// The grid's model over the loaded lines. A row is split into its cells only when the
+// view asks for it, so a file of a million lines shows at once.
+#pragma once
+
+#include "csv_input/SourceLines.h"
+
+#include <QAbstractTableModel>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zaldora {
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    // Shows `lines` split at `separator` in `columns` columns headed "Spalte 1" and on.
+    // The lines are not copied: they must stay unchanged until the next call of show().
+    void show(const SourceLines* lines, std::string_view separator, int columns);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    const SourceLines* m_lines = nullptr;
+    std::string m_separator;
+    // Before the first load the grid has one column with an empty heading.
+    int m_columns = 1;
+    bool m_headed = false;
+    // The last row split, since a view asks for the cells of one row one after another.
+    mutable int m_cachedRow = -1;
+    mutable std::vector<std::string_view> m_cachedFields;
+};
+
+} // namespace zaldora

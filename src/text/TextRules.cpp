@@ -1,0 +1,134 @@
+#include "text/TextRules.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace zaldora::text {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Position of the next separator at or after `from`, or npos. A one-character separator,
+// by far the common case, goes through memchr.
+std::size_t nextSeparator(std::string_view text, std::string_view separator, std::size_t from)
+{
+    if (separator.size() == 1) {
+        if (from >= text.size())
+            return std::string_view::npos;
+        const void* hit = std::memchr(text.data() + from, separator.front(), text.size() - from);
+        return hit == nullptr ? std::string_view::npos
+                              : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    }
+    return text.find(separator, from);
+}
+
+} // namespace
+
+std::int64_t textToInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Accumulate as a negative number, whose range is one larger, and clamp on overflow.
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    std::int64_t value = 0;
+    bool clamped = false;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (clamped || value < (lowest + digit) / 10) {
+            clamped = true;
+            continue;
+        }
+        value = value * 10 - digit;
+    }
+    if (clamped)
+        return negative ? lowest : std::numeric_limits<std::int64_t>::max();
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<std::int64_t>::max() : -value;
+}
+
+std::string integerToText(std::int64_t value) { return std::to_string(value); }
+
+std::size_t fieldCount(std::string_view text, std::string_view separator)
+{
+    if (separator.empty())
+        return 1;
+    std::size_t count = 1;
+    for (std::size_t at = nextSeparator(text, separator, 0); at != std::string_view::npos;
+         at = nextSeparator(text, separator, at + separator.size()))
+        ++count;
+    return count;
+}
+
+std::string_view field(std::string_view text, std::string_view separator, std::int64_t k)
+{
+    if (k < 1)
+        return {};
+    if (separator.empty())
+        return k == 1 ? text : std::string_view{};
+    std::size_t start = 0;
+    for (std::int64_t n = 1; n < k; ++n) {
+        const std::size_t at = nextSeparator(text, separator, start);
+        if (at == std::string_view::npos)
+            return {};
+        start = at + separator.size();
+    }
+    const std::size_t end = nextSeparator(text, separator, start);
+    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+void splitFields(std::string_view text, std::string_view separator,
+                 std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    if (separator.empty()) {
+        fields.push_back(text);
+        return;
+    }
+    std::size_t start = 0;
+    for (std::size_t at = nextSeparator(text, separator, 0); at != std::string_view::npos;
+         at = nextSeparator(text, separator, start)) {
+        fields.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+    fields.push_back(text.substr(start));
+}
+
+bool containsText(std::string_view text, std::string_view needle)
+{
+    return !needle.empty() && nextSeparator(text, needle, 0) != std::string_view::npos;
+}
+
+std::size_t findText(std::string_view text, std::string_view needle)
+{
+    if (needle.empty())
+        return 0;
+    const std::size_t at = nextSeparator(text, needle, 0);
+    if (at == std::string_view::npos)
+        return 0;
+    // Count characters, not bytes: every UTF-8 byte but a continuation byte starts one.
+    const auto prefix = text.substr(0, at);
+    const auto starts = std::count_if(prefix.begin(), prefix.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+    });
+    return static_cast<std::size_t>(starts) + 1;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto qa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+    const auto qb = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+    return qa.compare(qb, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace zaldora::text

@@ -1,0 +1,45 @@
+// The text rules that every part of the program shares: numbers typed into the form,
+// splitting a line into fields, searching, and comparing without letter case.
+// All texts are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zaldora::text {
+
+// The integer that a text begins with: optional blanks, an optional sign, digits and an
+// optional decimal fraction, cut towards zero. An empty text, or one that does not begin
+// with a number, gives 0; a number beyond the 64-bit range is clamped to it.
+std::int64_t textToInteger(std::string_view text);
+
+// Plain decimal digits, with a leading minus sign for negative numbers.
+std::string integerToText(std::int64_t value);
+
+// Number of fields of a text divided by a separator of one or more characters: the
+// occurrences are sought from left to right without overlap, and m occurrences make
+// m + 1 fields, empty ones included. An empty separator divides nothing: one field.
+std::size_t fieldCount(std::string_view text, std::string_view separator);
+
+// Field k (counted from 1) of a text; the empty text for k < 1 or beyond the field count.
+std::string_view field(std::string_view text, std::string_view separator, std::int64_t k);
+
+// All fields of a text in order, written into `fields` (which is cleared first), so that
+// a caller splitting many lines reuses one vector.
+void splitFields(std::string_view text, std::string_view separator,
+                 std::vector<std::string_view>& fields);
+
+// Whether `needle` occurs in `text`; an empty needle is found nowhere. Letter case counts.
+bool containsText(std::string_view text, std::string_view needle);
+
+// The 1-based character position of the first occurrence of `needle` in `text`; 0 when
+// there is none or the needle is empty. Letter case counts.
+std::size_t findText(std::string_view text, std::string_view needle);
+
+// Equality in which letter case does not count (Unicode simple case folding).
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+} // namespace zaldora::text

@@ -1,0 +1,65 @@
+// Scripted stand-ins for the dialogs, the quit request, the settings place and the account
+// query, so that widget tests drive the main window without ever blocking on a modal window.
+#pragma once
+
+#include "main_window/Fenster1.h"
+#include "main_window/UserDialogs.h"
+
+#include <QQueue>
+#include <QStringList>
+
+#include <optional>
+
+namespace zaldora::testing {
+
+class ScriptedDialogs final : public UserDialogs {
+public:
+    // Answers given in turn; an empty queue answers like a cancelled dialog.
+    QQueue<QString> openAnswers;
+    QQueue<QString> saveAnswers;
+
+    // What the program showed, in order.
+    QStringList messages;
+    int confirmations = 0;
+    QStringList saveRequests; // "defaultName|mimeType" per save dialog shown
+
+    void showMessage(const QString& text) override { messages.append(text); }
+    QString chooseFileToOpen() override
+    {
+        return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+    }
+    QString chooseFileToSave(const QString& defaultName, const QString& mimeType) override
+    {
+        saveRequests.append(defaultName + QLatin1Char('|') + mimeType);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+    void showConfirmation() override { ++confirmations; }
+};
+
+// Everything a test window needs; settings and accounts are set by the test.
+struct ScriptedWorld {
+    ScriptedDialogs dialogs;
+    std::optional<int> exitCode;
+    int quitRequests = 0;
+    QString settingsPath;
+    QString accountResult = QStringLiteral("Girokonto, Tagesgeld");
+    QStringList accountQueries;
+
+    Fenster1Services services()
+    {
+        Fenster1Services s;
+        s.dialogs = &dialogs;
+        s.quit = [this](int code) {
+            ++quitRequests;
+            exitCode = code;
+        };
+        s.settingsFilePath = [this] { return settingsPath; };
+        s.accountNames = [this](const QStringList& params) {
+            accountQueries.append(params.join(QLatin1Char(',')));
+            return accountResult;
+        };
+        return s;
+    }
+};
+
+} // namespace zaldora::testing
