@@ -4,6 +4,8 @@
 #include "main_window/GridModel.h"
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,19 @@ void setFontSize(QWidget* control, int points)
     QFont font = control->font();
     font.setPixelSize(points);
     control->setFont(font);
+}
+
+// A one-line label keeps its box. Where the platform's font is wider than the one the form
+// was drawn with, its size steps down until the text fits, so that nothing is clipped.
+void fitOneLineLabel(QLabel* label)
+{
+    constexpr int smallest = 9;
+    QFont font = label->font();
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    while (size > smallest && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+        font.setPixelSize(--size);
+        label->setFont(font);
+    }
 }
 
 const QString instructionText = QStringLiteral(
@@ -90,18 +105,24 @@ void Fenster1::createControls()
         setUp(control, name, rect, edges, tabIndex, fontSize);
         return control;
     };
-    const auto label = [&](const char* name, QRect rect, unsigned edges, int tabIndex,
-                           const QString& caption, int fontSize,
-                           Qt::Alignment alignment = Qt::AlignLeft) {
+    const auto makeLabel = [&](const char* name, QRect rect, unsigned edges, int tabIndex,
+                               const QString& caption, int fontSize) {
         auto* control = new QLabel(caption, form);
-        control->setAlignment(alignment | Qt::AlignVCenter);
         control->setTextInteractionFlags(Qt::NoTextInteraction);
         setUp(control, name, rect, edges, tabIndex, fontSize);
         return control;
     };
+    const auto label = [&](const char* name, QRect rect, unsigned edges, int tabIndex,
+                           const QString& caption, int fontSize,
+                           Qt::Alignment alignment = Qt::AlignLeft) {
+        auto* control = makeLabel(name, rect, edges, tabIndex, caption, fontSize);
+        control->setAlignment(alignment | Qt::AlignVCenter);
+        fitOneLineLabel(control);
+        return control;
+    };
     const auto multiLineLabel = [&](const char* name, QRect rect, unsigned edges, int tabIndex,
                                     const QString& caption, int fontSize) {
-        auto* control = label(name, rect, edges, tabIndex, caption, fontSize);
+        auto* control = makeLabel(name, rect, edges, tabIndex, caption, fontSize);
         control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         control->setWordWrap(true);
         return control;
