@@ -1,7 +1,9 @@
 // The main window's accessor with the services of the running program.
 #include "app/App.h"
+#include "banking_bridge/AccountQuery.h"
 #include "main_window/Fenster1.h"
 #include "main_window/UserDialogs.h"
+#include "settings/SettingsFile.h"
 
 #include <QPointer>
 
@@ -13,8 +15,10 @@ zaldora::Fenster1* Fenster1()
         zaldora::Fenster1Services services;
         services.dialogs = &dialogs;
         services.quit = [](int exitCode) { App()->requestQuit(exitCode); };
-        services.settingsFilePath = [] { return QString(); };
-        services.accountNames = [](const QStringList&) { return QString(); };
+        services.settingsFilePath = [] { return zaldora::settings::settingsFilePath(); };
+        services.accountNames = [](const QStringList& params) {
+            return zaldora::Kontennamenermitteln(params);
+        };
         instance = new zaldora::Fenster1(std::move(services));
         dialogs.setParent(instance.data());
         instance->show();

@@ -1,12 +1,83 @@
-// Opening the main window and ending the program.
+// Opening the main window (the saved form, then the account list) and ending the program
+// (the settings written, then the quit).
 #include "main_window/Fenster1.h"
+
+#include "banking_bridge/AccountQuery.h"
+#include "main_window/UserDialogs.h"
+#include "settings/SettingsFile.h"
+#include "text/TextRules.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <array>
 
 namespace zaldora {
 
-void Fenster1::Open() {}
+namespace {
+
+// A row index outside the popup's rows selects no row, like -1.
+void selectRow(QComboBox* popup, std::int64_t row)
+{
+    popup->setCurrentIndex(row >= 0 && row < popup->count() ? static_cast<int>(row) : -1);
+}
+
+// The twelve mapping fields in the order of their lines in the settings file.
+std::array<QLineEdit*, settings::columnCount> mappingFields(const Fenster1& window)
+{
+    return {window.ed_vorlage, window.ed_klient,    window.ed_iban,  window.ed_bic,
+            window.ed_betreff, window.ed_betrag,    window.ed_typ,   window.ed_end2end,
+            window.ed_mandref, window.ed_manddatum, window.ed_folge, window.ed_creditorid};
+}
+
+} // namespace
+
+void Fenster1::Open()
+{
+    const QString settingsPath = m_services.settingsFilePath();
+    if (!settingsPath.isEmpty()) {
+        const settings::SavedSettings saved = settings::readSettingsFile(settingsPath);
+        const auto fields = mappingFields(*this);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (saved.columns[i])
+                fields[i]->setText(*saved.columns[i]);
+        }
+        if (saved.encodingRow)
+            selectRow(pop_Encoding, *saved.encodingRow);
+        if (saved.kontoname)
+            kontoname = *saved.kontoname;
+    }
+
+    const QString accounts = m_services.accountNames({});
+    if (accounts.isEmpty()) {
+        dialogs().showMessage(QStringLiteral(
+            "Zuerst bitte Zaldora Plus starten und eine Kontenmappe öffnen. Da das Programm über "
+            "AppleScript die Daten sendet, geht dies leider nicht mit der Basis-Version von "
+            "Zaldora. Man kann für den Import aber auch die Demoversion der Plus verwenden. Die "
+            "Daten stehen dann danach auch in der Basis-Version zur Verfügung."));
+        m_services.quit(0);
+        return;
+    }
+    pop_konten->addItems(splitAccountNames(accounts));
+    const QByteArray savedRow = kontoname.toUtf8();
+    selectRow(pop_konten, text::textToInteger(std::string_view(
+                              savedRow.constData(), static_cast<std::size_t>(savedRow.size()))));
+}
 
 void Fenster1::Programmende()
 {
+    const QString settingsPath = m_services.settingsFilePath();
+    if (!settingsPath.isEmpty()) {
+        settings::SettingsToWrite values;
+        const auto fields = mappingFields(*this);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            values.columns[i] = fields[i]->text();
+        values.encodingRow = pop_Encoding->currentIndex();
+        values.accountRow = pop_konten->currentIndex();
+        const QString failure = settings::writeSettingsFile(settingsPath, values);
+        if (!failure.isEmpty())
+            dialogs().showMessage(failure);
+    }
     // The quit is the last step.
     m_services.quit(0);
 }

@@ -1,0 +1,71 @@
+#include "banking_bridge/AccountQuery.h"
+
+#include "banking_bridge/ScriptLauncher.h"
+#include "text/TextRules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <string_view>
+#include <vector>
+
+namespace zaldora {
+
+QString accountScriptPath(const QString& executablePath)
+{
+    const QDir contents = QFileInfo(QFileInfo(executablePath).absolutePath()).dir();
+    return QDir(contents.filePath(QStringLiteral("Resources")))
+        .filePath(QStringLiteral("Kontennamen ermitteln.scpt"));
+}
+
+QString Kontennamenermitteln(const QStringList& params, const AccountQueryOptions& options)
+{
+    const QString executable = options.executablePath.isEmpty()
+                                   ? QCoreApplication::applicationFilePath()
+                                   : options.executablePath;
+    if (executable.isEmpty())
+        return {};
+    const ScriptLaunch launch = scriptLaunch(accountScriptPath(executable), params);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(launch.program, launch.arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted())
+        return {};
+    const auto limit = static_cast<int>(options.timeLimit.count());
+    if (!process.waitForFinished(limit)) {
+        // Not answered in time: end it so the window is not left frozen.
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+
+    QByteArray out = process.readAllStandardOutput();
+    if (out.endsWith("\r\n"))
+        out.chop(2);
+    else if (out.endsWith('\n'))
+        out.chop(1);
+    return QString::fromUtf8(out);
+}
+
+QStringList splitAccountNames(const QString& result)
+{
+    if (result.isEmpty())
+        return {};
+    const QByteArray utf8 = result.toUtf8();
+    std::vector<std::string_view> pieces;
+    text::splitFields(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                      ", ", pieces);
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(pieces.size()));
+    for (const auto piece : pieces)
+        names.append(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+    return names;
+}
+
+} // namespace zaldora
