@@ -1,0 +1,226 @@
+#include "template_export/TemplateExport.h"
+
+#include "text/TextRules.h"
+
+#include <QDir>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace zaldora {
+
+namespace {
+
+// Large enough that a million records leave the program in about a hundred writes, small
+// enough to stay a fixed, modest cost whatever the size of the file.
+constexpr std::size_t writeBufferBytes = std::size_t{1} << 20;
+
+QString fieldName(std::size_t i)
+{
+    const std::string_view name = mappedFieldNames[i];
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Collects bytes in one fixed buffer and hands it to the device whenever it is full. After
+// the first refused write it drops everything, and ok() tells the caller.
+class BufferedSink {
+public:
+    explicit BufferedSink(QIODevice& out) : m_out(out), m_buffer(new char[writeBufferBytes]) {}
+
+    void put(char c)
+    {
+        if (m_used == writeBufferBytes)
+            flush();
+        m_buffer[m_used++] = c;
+    }
+
+    void append(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            if (m_used == writeBufferBytes)
+                flush();
+            const std::size_t n = std::min(bytes.size(), writeBufferBytes - m_used);
+            std::memcpy(m_buffer.get() + m_used, bytes.data(), n);
+            m_used += n;
+            bytes.remove_prefix(n);
+        }
+    }
+
+    // A tab inside a field would add a field to the record, so it goes out as one blank.
+    void appendField(std::string_view bytes, bool mayHoldTabs)
+    {
+        if (!mayHoldTabs) {
+            append(bytes);
+            return;
+        }
+        for (std::size_t tab = bytes.find('\t'); tab != std::string_view::npos;
+             tab = bytes.find('\t')) {
+            append(bytes.substr(0, tab));
+            put(' ');
+            bytes.remove_prefix(tab + 1);
+        }
+        append(bytes);
+    }
+
+    void flush()
+    {
+        if (m_ok && m_used > 0) {
+            const auto size = static_cast<qint64>(m_used);
+            m_ok = m_out.write(m_buffer.get(), size) == size;
+        }
+        m_used = 0;
+    }
+
+    bool ok() const { return m_ok; }
+
+private:
+    QIODevice& m_out;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
+    bool m_ok = true;
+};
+
+std::string withoutTabs(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
+// The German reason for a failed save, with the system's own words for the detail.
+QString failureReason(QFileDevice::FileError error, const QString& detail)
+{
+    QString reason;
+    switch (error) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        reason = QStringLiteral("Die Datei lässt sich an diesem Ort nicht anlegen.");
+        break;
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        reason = QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten, vielleicht ist der "
+                                "Datenträger voll.");
+        break;
+    case QFileDevice::RenameError:
+    case QFileDevice::CopyError:
+        reason = QStringLiteral("Die neue Datei ließ sich nicht an ihren Platz setzen.");
+        break;
+    default:
+        reason = QStringLiteral("Unbekannter Fehler.");
+        break;
+    }
+    if (!detail.isEmpty())
+        reason += QStringLiteral(" (") + detail + QLatin1Char(')');
+    return reason;
+}
+
+} // namespace
+
+std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
+{
+    if (marker.empty())
+        return 0;
+    // The last line that contains the marker is the first one found from the end.
+    for (std::size_t j = lines.size(); j > 0; --j) {
+        if (text::containsText(lines[j - 1], marker))
+            return j - 1;
+    }
+    return 0;
+}
+
+QString checkColumns(const std::array<std::int64_t, mappedFieldCount>& columns,
+                     std::int64_t columnCount)
+{
+    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+        if (columns[i] > columnCount)
+            return QStringLiteral("Eintrag in %1 zu groß, so viele Spalten gibt es nicht")
+                .arg(fieldName(i));
+        if (columns[i] < 0)
+            return QStringLiteral("Eintrag in %1 ist negativ, so eine Spalte gibt es nicht")
+                .arg(fieldName(i));
+    }
+    return {};
+}
+
+PreparedExport prepareExport(const SourceLines& lines, std::string_view separator,
+                             std::int64_t columnCount, const ExportForm& form)
+{
+    PreparedExport prepared;
+    ExportPlan& plan = prepared.plan;
+    for (std::size_t i = 0; i < mappedFieldCount; ++i)
+        plan.columns[i] = text::textToInteger(form.columnTexts[i]);
+    prepared.error = checkColumns(plan.columns, columnCount);
+    if (!prepared.error.isEmpty())
+        return prepared;
+    plan.startRow = findStartRow(lines, form.startMarker);
+    plan.separator = std::string(separator);
+    plan.ignoreText = form.ignoreText;
+    plan.accountName = withoutTabs(form.accountName);
+    return prepared;
+}
+
+bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out)
+{
+    BufferedSink sink(out);
+    std::vector<std::string_view> fields;
+    std::array<std::string_view, mappedFieldCount> values;
+    // With a tab as the separator no field can hold one.
+    const bool fieldsMayHoldTabs = plan.separator != "\t";
+    constexpr std::string_view noBic = "00000000";
+
+    // The start row is the heading line: its own record is never written.
+    for (std::size_t r = plan.startRow + 1; r < lines.size() && sink.ok(); ++r) {
+        const std::string_view line = lines[r];
+        if (text::containsText(line, plan.ignoreText))
+            continue;
+        text::splitFields(line, plan.separator, fields);
+        for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+            const std::int64_t column = plan.columns[i];
+            // A column beyond this line's last field gives the empty text.
+            values[i] = column >= 1 && static_cast<std::size_t>(column) <= fields.size()
+                            ? fields[static_cast<std::size_t>(column - 1)]
+                            : std::string_view{};
+        }
+        if (values[bicField] == noBic)
+            continue;
+        const bool mayHoldTabs =
+            fieldsMayHoldTabs && std::memchr(line.data(), '\t', line.size()) != nullptr;
+        sink.append(plan.accountName);
+        for (const std::string_view value : values) {
+            sink.put('\t');
+            sink.appendField(value, mayHoldTabs);
+        }
+        sink.put('\n');
+    }
+    sink.flush();
+    return sink.ok();
+}
+
+QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path)
+{
+    // Written beside the target and moved over it only when complete.
+    QSaveFile file(path);
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QString detail;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = file.error();
+        detail = file.errorString();
+    } else if (!writeTemplateRecords(plan, lines, file)) {
+        error = file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error();
+        detail = file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        error = file.error();
+        detail = file.errorString();
+    }
+    if (error == QFileDevice::NoError)
+        return {};
+    return QStringLiteral("Die Vorlagendatei konnte nicht gespeichert werden:\n%1\n\n%2\n\n"
+                          "Eine dort schon vorhandene Datei ist unverändert.")
+        .arg(QDir::toNativeSeparators(path), failureReason(error, detail));
+}
+
+} // namespace zaldora
