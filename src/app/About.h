@@ -3,14 +3,33 @@
 
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+
 namespace zaldora {
 
 class About : public QWidget {
 public:
     explicit About(QWidget* parent = nullptr);
+
+    // The window's publisher line, the last line of its text.
+    static QString publisherLine();
+    // The whole text shown in StaticText5.
+    static QString aboutText();
+
+    // Closes the window; it is deleted on closing and the next About() builds a fresh one.
+    void PushButton1_Action();
+
+    QPushButton* PushButton1 = nullptr;
+    QLabel* StaticText5 = nullptr;
+
+protected:
+    // Return and Enter press the default button "OK"; a plain window, unlike a dialog, has
+    // no default-button handling of its own.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace zaldora
 
-// The one About window: the open one, or a new one.
+// The one About window: the open one, or a new one, shown on creation.
 zaldora::About* About();

@@ -15,6 +15,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(true);
     // The menu bar exists before any window and is the application's menu bar.
     ::Menü();
+    Menü::bindApplicationHandler(QStringLiteral("AboutMenue"), this,
+                                 [this] { return _AboutMenue_Action(); });
 }
 
 bool App::_AboutMenue_Action()

@@ -1,0 +1,303 @@
+// The menu bar: its menus and items, the commands of "Ablage" on the main window, and the
+// editing commands on the focused text field.
+#include "AppTestMain.h"
+#include "ScriptedServices.h"
+#include "app/About.h"
+#include "app/Menue.h"
+#include "main_window/Fenster1.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using zaldora::menuItem;
+using zaldora::testing::ScriptedWorld;
+
+namespace {
+
+struct ExpectedItem {
+    QString name;
+    QString text; // empty for the separator line
+    QString shortcut;
+    QAction::MenuRole role;
+    bool autoEnable;
+};
+
+struct ExpectedMenu {
+    QString name;
+    QString text;
+    QList<ExpectedItem> items;
+};
+
+const QList<ExpectedMenu>& expectedMenus()
+{
+    static const QList<ExpectedMenu> menus{
+        {QStringLiteral("UntitledMenu2"),
+         QStringLiteral("Ablage"),
+         {
+             {QStringLiteral("AblageÖffnen"), QStringLiteral("Öffnen"), QStringLiteral("Ctrl+O"),
+              QAction::NoRole, true},
+             {QStringLiteral("FileQuit"), QStringLiteral("Beenden"), QStringLiteral("Ctrl+Q"),
+              QAction::QuitRole, true},
+             {QStringLiteral("AboutMenue"), QStringLiteral("Über Zaldora CSV-Import"), QString(),
+              QAction::AboutRole, true},
+         }},
+        {QStringLiteral("UntitledMenu0"),
+         QStringLiteral("Bearbeiten"),
+         {
+             {QStringLiteral("EditUndo"), QStringLiteral("Undo"), QStringLiteral("Ctrl+Z"),
+              QAction::NoRole, false},
+             {QStringLiteral("UntitledMenu1"), QString(), QString(), QAction::NoRole, false},
+             {QStringLiteral("EditCut"), QStringLiteral("Ausschneiden"), QStringLiteral("Ctrl+X"),
+              QAction::NoRole, false},
+             {QStringLiteral("EditCopy"), QStringLiteral("Kopieren"), QStringLiteral("Ctrl+C"),
+              QAction::NoRole, false},
+             {QStringLiteral("EditPaste"), QStringLiteral("Einfügen"), QStringLiteral("Ctrl+V"),
+              QAction::NoRole, false},
+             {QStringLiteral("EditClear"), QStringLiteral("Löschen"), QString(), QAction::NoRole,
+              false},
+         }},
+    };
+    return menus;
+}
+
+// Compares the whole tree of `bar` with the table, in order.
+void verifyMenuTree(const QMenuBar* bar)
+{
+    QVERIFY(bar != nullptr);
+    const QList<QAction*> menuActions = bar->actions();
+    QCOMPARE(menuActions.size(), expectedMenus().size());
+    for (qsizetype m = 0; m < menuActions.size(); ++m) {
+        const ExpectedMenu& expected = expectedMenus()[m];
+        QAction* menuAction = menuActions[m];
+        QMenu* menu = menuAction->menu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->objectName(), expected.name);
+        QCOMPARE(menu->title(), expected.text);
+        QVERIFY(menuAction->shortcut().isEmpty());
+        QCOMPARE(menuAction->property(zaldora::autoEnableProperty).toBool(), false);
+        QVERIFY(menuAction->isVisible());
+        QCOMPARE(menuItem(bar, expected.name), menuAction);
+
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), expected.items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const ExpectedItem& want = expected.items[i];
+            QAction* item = items[i];
+            QCOMPARE(item->objectName(), want.name);
+            QCOMPARE(item->isSeparator(), want.text.isEmpty());
+            QCOMPARE(item->text(), want.text);
+            QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), want.shortcut);
+            QCOMPARE(item->shortcuts().size(), want.shortcut.isEmpty() ? 0 : 1);
+            QCOMPARE(item->menuRole(), want.role);
+            QCOMPARE(item->property(zaldora::autoEnableProperty).toBool(), want.autoEnable);
+            QVERIFY(item->isVisible());
+            QCOMPARE(menuItem(bar, want.name), item);
+        }
+    }
+}
+
+// The About windows that exist now, open or hidden.
+QList<zaldora::About*> aboutWindows()
+{
+    QList<zaldora::About*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* about = dynamic_cast<zaldora::About*>(widget))
+            windows.append(about);
+    }
+    return windows;
+}
+
+void showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+} // namespace
+
+class MenuBarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (zaldora::About* about : aboutWindows())
+            about->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void menusAndItemsFollowTheTable()
+    {
+        ScriptedWorld world;
+        zaldora::Fenster1 w(world.services());
+        QCOMPARE(w.menuBar(), static_cast<QMenuBar*>(::Menü()));
+        verifyMenuTree(w.menuBar());
+    }
+
+    // The window that carried the bar deletes it; the next window gets a fresh, complete bar
+    // whose commands reach that window and the application.
+    void aNewWindowGetsAFreshCompleteBar()
+    {
+        QPointer<QMenuBar> firstBar;
+        {
+            ScriptedWorld world;
+            zaldora::Fenster1 first(world.services());
+            firstBar = first.menuBar();
+        }
+        QVERIFY(firstBar.isNull());
+
+        ScriptedWorld world;
+        zaldora::Fenster1 second(world.services());
+        QVERIFY(second.menuBar() != nullptr);
+        QCOMPARE(second.menuBar(), static_cast<QMenuBar*>(::Menü()));
+        verifyMenuTree(second.menuBar());
+
+        menuItem(second.menuBar(), QStringLiteral("AblageÖffnen"))->trigger();
+        QCOMPARE(world.dialogs.messages, QStringList{QStringLiteral("Zuerst Datei auswählen")});
+
+        menuItem(second.menuBar(), QStringLiteral("AboutMenue"))->trigger();
+        QCOMPARE(aboutWindows().size(), 1);
+        QVERIFY(aboutWindows().constFirst()->isVisible());
+    }
+
+    void enableMenuItemsRunsBeforeAMenuOpens_data()
+    {
+        QTest::addColumn<QString>("menuName");
+        QTest::newRow("Ablage") << QStringLiteral("UntitledMenu2");
+        QTest::newRow("Bearbeiten") << QStringLiteral("UntitledMenu0");
+    }
+
+    void enableMenuItemsRunsBeforeAMenuOpens()
+    {
+        QFETCH(QString, menuName);
+        ScriptedWorld world;
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+        const QStringList ownItems{QStringLiteral("AblageÖffnen"), QStringLiteral("FileQuit"),
+                                   QStringLiteral("AboutMenue")};
+        for (const QString& name : ownItems)
+            menuItem(w.menuBar(), name)->setEnabled(false);
+
+        QMenu* menu = menuItem(w.menuBar(), menuName)->menu();
+        menu->popup(w.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (const QString& name : ownItems)
+            QVERIFY2(menuItem(w.menuBar(), name)->isEnabled(), qPrintable(name));
+        menu->hide();
+    }
+
+    void openShortcutWithoutAFileAsksForOne()
+    {
+        ScriptedWorld world;
+        world.dialogs.openAnswers.enqueue(QStringLiteral("/nowhere/never-asked.csv"));
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+
+        QCOMPARE(world.dialogs.messages, QStringList{QStringLiteral("Zuerst Datei auswählen")});
+        QCOMPARE(world.dialogs.openAnswers.size(), 1); // no open dialog
+        QVERIFY(w.f.isEmpty());
+        QVERIFY(w.zeilen.empty());
+        QCOMPARE(w.anz_zeilen, 0);
+    }
+
+    void editingCommandsActOnTheFocusedField_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<QString>("expectedText");
+        QTest::addColumn<QString>("expectedClipboard");
+
+        QTest::newRow("undo takes back the typing") << "EditUndo"
+                                                    << "12"
+                                                    << "3" << 0 << 0 << "12"
+                                                    << "clip";
+        QTest::newRow("cut moves the selection to the clipboard") << "EditCut"
+                                                                  << "12345"
+                                                                  << "" << 1 << 2 << "145"
+                                                                  << "23";
+        QTest::newRow("copy leaves the text") << "EditCopy"
+                                              << "12345"
+                                              << "" << 1 << 2 << "12345"
+                                              << "23";
+        QTest::newRow("paste replaces the selection") << "EditPaste"
+                                                      << "12345"
+                                                      << "" << 1 << 2 << "1clip45"
+                                                      << "clip";
+        QTest::newRow("delete removes the selection only") << "EditClear"
+                                                           << "12345"
+                                                           << "" << 1 << 2 << "145"
+                                                           << "clip";
+        QTest::newRow("delete without a selection removes nothing") << "EditClear"
+                                                                    << "12345"
+                                                                    << "" << 1 << 0 << "12345"
+                                                                    << "clip";
+    }
+
+    void editingCommandsActOnTheFocusedField()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(QString, expectedText);
+        QFETCH(QString, expectedClipboard);
+
+        ScriptedWorld world;
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        w.ed_betrag->setText(QStringLiteral("untouched"));
+        w.ed_vorlage->setText(text);
+        w.ed_vorlage->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ed_vorlage));
+        QTest::keyClicks(w.ed_vorlage, typed);
+        if (selectionLength > 0)
+            w.ed_vorlage->setSelection(selectionStart, selectionLength);
+        else
+            w.ed_vorlage->setCursorPosition(selectionStart + static_cast<int>(typed.size()));
+
+        menuItem(w.menuBar(), command)->trigger();
+
+        QCOMPARE(w.ed_vorlage->text(), expectedText);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expectedClipboard);
+        QCOMPARE(w.ed_betrag->text(), QStringLiteral("untouched"));
+    }
+
+    void editingCommandsDoNothingWithoutAFocusedField()
+    {
+        ScriptedWorld world;
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        w.ed_vorlage->setText(QStringLiteral("12345"));
+        w.ed_vorlage->setFocus();
+        QTest::keyClicks(w.ed_vorlage, QStringLiteral("6"));
+        w.ed_vorlage->selectAll();
+        w.pop_Encoding->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.pop_Encoding));
+
+        for (const char* command : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"})
+            menuItem(w.menuBar(), QString::fromUtf8(command))->trigger();
+
+        QCOMPARE(w.ed_vorlage->text(), QStringLiteral("123456"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+        QCOMPARE(w.pop_Encoding->currentIndex(), 0);
+    }
+};
+
+ZALDORA_APP_TEST_MAIN(MenuBarTest)
+#include "menu_bar_test.moc"
