@@ -1,0 +1,179 @@
+// The account-name query: where the script is found, how its answer is taken, and that every
+// failure, a hung script included, gives the empty text.
+#include "banking_bridge/AccountQuery.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
+using namespace zaldora;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString scriptName = QStringLiteral("Kontennamen ermitteln.scpt");
+
+// A program laid out like a bundle: <root>/bin/program and <root>/Resources/<script>.
+class AccountQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Resources")));
+    }
+
+    QString resource(const QString& name) const
+    {
+        return root.filePath(QStringLiteral("Resources/") + name);
+    }
+
+    void writeScript(const QByteArray& body) const
+    {
+        QFile script(resource(scriptName));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + body + "\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner));
+    }
+
+    QString query(const QStringList& params = {}, std::chrono::milliseconds limit = 30s) const
+    {
+        return Kontennamenermitteln(params, {root.filePath(QStringLiteral("bin/program")), limit});
+    }
+
+    QTemporaryDir root;
+};
+
+} // namespace
+
+TEST(AccountScriptPath, isResourcesBesideTheExecutablesFolder)
+{
+    EXPECT_EQ(accountScriptPath(QStringLiteral("/Apps/Import.app/Contents/MacOS/Import")),
+              QStringLiteral("/Apps/Import.app/Contents/Resources/Kontennamen ermitteln.scpt"));
+    EXPECT_EQ(accountScriptPath(QStringLiteral("/opt/zaldora/bin/zaldora-csv-import")),
+              QStringLiteral("/opt/zaldora/Resources/Kontennamen ermitteln.scpt"));
+}
+
+struct ScriptCase {
+    const char* name;
+    QByteArray body;
+    QString result;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
+
+class AccountScript : public AccountQueryTest, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(AccountScript, answersWithItsOutputOrTheEmptyText)
+{
+    writeScript(GetParam().body);
+    EXPECT_EQ(query(), GetParam().result);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Results, AccountScript, ::testing::Values(
+    ScriptCase{"threeNames", "printf 'A, B, C\\n'", QStringLiteral("A, B, C")},
+    ScriptCase{"commaWithoutBlank", "printf 'A,B\\n'", QStringLiteral("A,B")},
+    ScriptCase{"trailingSeparator", "printf 'A, B, \\n'", QStringLiteral("A, B, ")},
+    ScriptCase{"noFinalLineEnd", "printf 'A'", QStringLiteral("A")},
+    ScriptCase{"crLfLineEnd", "printf 'A\\r\\n'", QStringLiteral("A")},
+    ScriptCase{"onlyTheFinalLineEndGoes", "printf 'A\\n\\n'", QStringLiteral("A\n")},
+    ScriptCase{"utf8Names", "printf 'Gr\\303\\266\\303\\237e, \\303\\204\\n'", QStringLiteral("Größe, Ä")},
+    ScriptCase{"empty", "exit 0", QString()},
+    ScriptCase{"failingAfterOutput", "printf 'A, B\\n'; exit 3", QString()},
+    ScriptCase{"killedBySignal", "printf 'A\\n'; kill -9 $$", QString()}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+// clang-format on
+
+TEST_F(AccountQueryTest, parametersAreTheScriptsArgumentsUnquoted)
+{
+    writeScript("printf '%s|' \"$#\" \"$@\"");
+    EXPECT_EQ(query({}), QStringLiteral("0|"));
+    EXPECT_EQ(query({QStringLiteral("a b"), QStringLiteral("$HOME;x")}),
+              QStringLiteral("2|a b|$HOME;x|"));
+}
+
+TEST_F(AccountQueryTest, missingOrNotRunnableScriptGivesTheEmptyText)
+{
+    EXPECT_EQ(query(), QString());
+    writeScript("printf 'A\\n'");
+    ASSERT_TRUE(QFile::setPermissions(resource(scriptName), QFileDevice::ReadOwner));
+    EXPECT_EQ(query(), QString());
+}
+
+TEST_F(AccountQueryTest, hungScriptIsEndedAndGivesTheEmptyText)
+{
+    const QString pidFile = resource(QStringLiteral("pid"));
+    writeScript("echo $$ > '" + pidFile.toUtf8() + "'; printf 'A\\n'; exec sleep 60");
+    EXPECT_EQ(query({}, 300ms), QString());
+
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto pid = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
+    ASSERT_GT(pid, 0);
+    // The process is gone (ended and reaped), not left sleeping.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(AccountQueryTest, shippedStandInListsTheNamesOfKontenTxt)
+{
+#ifdef Q_OS_MACOS
+    GTEST_SKIP() << "on macOS the account script is the user's compiled AppleScript";
+#endif
+    const QDir shipped(QStringLiteral(ZALDORA_FIXTURES_DIR "/../../resources"));
+    ASSERT_TRUE(QFile::copy(shipped.filePath(scriptName), resource(scriptName)));
+    ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("Konten.txt")),
+                            resource(QStringLiteral("Konten.txt"))));
+    EXPECT_EQ(query(), QStringLiteral("Girokonto, Tagesgeld"));
+
+    struct {
+        QByteArray list;
+        QString result;
+    } const lists[] = {
+        {"A\r\n\r\nB b\n", QStringLiteral("A, B b")}, // blank lines skipped, CR dropped
+        {"Einziges", QStringLiteral("Einziges")},     // no final line end
+        {"\n\n", QString()},                          // no names: the empty text
+    };
+    for (const auto& [list, result] : lists) {
+        QFile konten(resource(QStringLiteral("Konten.txt")));
+        ASSERT_TRUE(konten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        konten.write(list);
+        konten.close();
+        EXPECT_EQ(query(), result) << list.constData();
+    }
+    ASSERT_TRUE(QFile::remove(resource(QStringLiteral("Konten.txt"))));
+    EXPECT_EQ(query(), QString());
+}
+
+TEST(AccountNames, splitAtEveryCommaBlank)
+{
+    struct {
+        QString result;
+        QStringList names;
+    } const cases[] = {
+        {QStringLiteral("A, B, C"),
+         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+        {QStringLiteral("A,B"), {QStringLiteral("A,B")}},
+        {QStringLiteral("A, B, "), {QStringLiteral("A"), QStringLiteral("B"), QString()}},
+        {QStringLiteral(", A"), {QString(), QStringLiteral("A")}},
+        {QStringLiteral("A, , A"), {QStringLiteral("A"), QString(), QStringLiteral("A")}},
+        {QStringLiteral(" A ,  B"), {QStringLiteral(" A "), QStringLiteral(" B")}},
+        {QStringLiteral("Größe, Ä"), {QStringLiteral("Größe"), QStringLiteral("Ä")}},
+        {QString(), {}},
+    };
+    for (const auto& [result, names] : cases)
+        EXPECT_EQ(splitAccountNames(result), names) << result.toStdString();
+}
