@@ -1,0 +1,277 @@
+// The main window's opening (the saved form, the account list, the saved account) and its
+// end through "Ende" (the settings written, then the quit).
+#include "ScriptedServices.h"
+
+#include "main_window/Fenster1.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using MainWindow = zaldora::Fenster1;
+using zaldora::testing::ScriptedWorld;
+
+namespace {
+
+const QString noAccountsMessage = QStringLiteral(
+    "Zuerst bitte Zaldora Plus starten und eine Kontenmappe öffnen. Da das Programm über "
+    "AppleScript die Daten sendet, geht dies leider nicht mit der Basis-Version von Zaldora. Man "
+    "kann für den Import aber auch die Demoversion der Plus verwenden. Die Daten stehen dann "
+    "danach auch in der Basis-Version zur Verfügung.");
+
+QStringList rows(const QComboBox* popup)
+{
+    QStringList texts;
+    for (int i = 0; i < popup->count(); ++i)
+        texts.append(popup->itemText(i));
+    return texts;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class MainWindowOpeningTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<ScriptedWorld> world;
+
+    std::unique_ptr<MainWindow> openWindow()
+    {
+        auto window = std::make_unique<MainWindow>(world->services());
+        window->Open();
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        QVERIFY(home->isValid());
+        world = std::make_unique<ScriptedWorld>();
+        world->settingsPath = home->filePath(QStringLiteral("csv-vorlagenimport.plist"));
+    }
+
+    void firstStartListsTheAccountsAndSelectsTheFirst()
+    {
+        world->accountResult = QStringLiteral("A, B, C");
+        const auto window = openWindow();
+        QCOMPARE(rows(window->pop_konten), (QStringList{"A", "B", "C"}));
+        QCOMPARE(window->pop_konten->currentIndex(), 0);
+        QCOMPARE(window->pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
+        QCOMPARE(window->ed_iban->text(), QString());
+        QCOMPARE(window->kontoname, QString());
+        QCOMPARE(world->accountQueries, QStringList{QString()}); // asked once, no parameters
+        QVERIFY(world->dialogs.messages.isEmpty());
+        QCOMPARE(world->quitRequests, 0);
+    }
+
+    void savedFormIsRestored()
+    {
+        writeAll(world->settingsPath, "IBAN:3\nTyp:\nBetrag: 5\nvorlagenname:1\nEncoding:2\n"
+                                      "Trennzeichen:;\nKontoname:1\nCreditor-ID:12\r\n");
+        const auto window = openWindow();
+        QCOMPARE(window->ed_iban->text(), QStringLiteral("3"));
+        QCOMPARE(window->ed_typ->text(), QString());
+        QCOMPARE(window->ed_betrag->text(), QStringLiteral(" 5"));
+        QCOMPARE(window->ed_vorlage->text(), QStringLiteral("1"));
+        QCOMPARE(window->ed_creditorid->text(), QStringLiteral("12"));
+        QCOMPARE(window->pop_Encoding->currentIndex(), 2);
+        const MainWindow untouched(world->services());
+        QCOMPARE(window->ed_separator->text(), untouched.ed_separator->text()); // never stored
+        QCOMPARE(window->kontoname, QStringLiteral("1"));
+        QCOMPARE(window->pop_konten->currentText(), QStringLiteral("Tagesgeld"));
+    }
+
+    void encodingRowFromTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("row");
+        QTest::newRow("fraction cut") << QByteArray("2.9") << 2;
+        QTest::newRow("not a number") << QByteArray("abc") << 0;
+        QTest::newRow("last row") << QByteArray("5") << 5;
+        QTest::newRow("no row") << QByteArray("-1") << -1;
+        QTest::newRow("beyond the rows") << QByteArray("6") << -1;
+        QTest::newRow("below -1") << QByteArray("-7") << -1;
+        QTest::newRow("huge") << QByteArray("99999999999") << -1;
+    }
+    void encodingRowFromTheFile()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, row);
+        writeAll(world->settingsPath, "Encoding:" + value + "\n");
+        const auto window = openWindow();
+        QCOMPARE(window->pop_Encoding->currentIndex(), row);
+        QCOMPARE(window->pop_Encoding->count(), 6);
+    }
+
+    void savedAccountIsSelectedByPosition_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("accounts");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("selected");
+        const QStringList abc{"A", "B", "C"};
+        QTest::newRow("third of three") << QByteArray("Kontoname:2") << "A, B, C" << abc << 2;
+        QTest::newRow("none saved") << QByteArray("IBAN:1") << "A, B, C" << abc << 0;
+        QTest::newRow("-1 selects none") << QByteArray("Kontoname:-1") << "A, B, C" << abc << -1;
+        QTest::newRow("beyond the list") << QByteArray("Kontoname:3") << "A, B, C" << abc << -1;
+        QTest::newRow("below -1") << QByteArray("Kontoname:-2") << "A, B, C" << abc << -1;
+        QTest::newRow("not a number") << QByteArray("Kontoname:x") << "A, B, C" << abc << 0;
+        QTest::newRow("fraction cut") << QByteArray("Kontoname:1.7") << "A, B, C" << abc << 1;
+        QTest::newRow("one account, 0")
+            << QByteArray("Kontoname:0") << "A" << QStringList{"A"} << 0;
+        QTest::newRow("one account, none saved") << QByteArray() << "A" << QStringList{"A"} << 0;
+        QTest::newRow("name with comma blank")
+            << QByteArray() << "Giro, privat, Depot" << QStringList{"Giro", "privat", "Depot"} << 0;
+        QTest::newRow("empty pieces and duplicates")
+            << QByteArray("Kontoname:1") << ", A, , A, " << QStringList{"", "A", "", "A", ""} << 1;
+        QTest::newRow("comma without blank") << QByteArray() << "A,B" << QStringList{"A,B"} << 0;
+    }
+    void savedAccountIsSelectedByPosition()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, accounts);
+        QFETCH(QStringList, rows);
+        QFETCH(int, selected);
+        if (!settings.isEmpty())
+            writeAll(world->settingsPath, settings + "\n");
+        world->accountResult = accounts;
+        const auto window = openWindow();
+        QCOMPARE(::rows(window->pop_konten), rows);
+        QCOMPARE(window->pop_konten->currentIndex(), selected);
+        QCOMPARE(world->quitRequests, 0);
+    }
+
+    void choosingAnotherAccountChangesNothingElse()
+    {
+        world->accountResult = QStringLiteral("A, B");
+        const auto window = openWindow();
+        window->pop_konten->setCurrentIndex(1);
+        QCOMPARE(rows(window->pop_konten), (QStringList{"A", "B"}));
+        QCOMPARE(window->kontoname, QString());
+        QVERIFY(world->dialogs.messages.isEmpty());
+        QCOMPARE(world->quitRequests, 0);
+    }
+
+    void noAccountsShowsTheMessageAndQuitsWithoutWriting()
+    {
+        const QByteArray before = "IBAN:3\nEncoding:1\nKontoname:1\n";
+        writeAll(world->settingsPath, before);
+        world->accountResult.clear();
+        qsizetype messagesAtQuit = -1;
+        auto services = world->services();
+        services.quit = [&](int code) {
+            messagesAtQuit = world->dialogs.messages.size();
+            ++world->quitRequests;
+            world->exitCode = code;
+        };
+        MainWindow window(std::move(services));
+        window.Open();
+        QCOMPARE(world->dialogs.messages, QStringList{noAccountsMessage});
+        QCOMPARE(messagesAtQuit, 1); // the message comes before the quit
+        QCOMPARE(world->quitRequests, 1);
+        QCOMPARE(world->exitCode, 0);
+        QCOMPARE(window.pop_konten->count(), 0);
+        QCOMPARE(readAll(world->settingsPath), before);
+    }
+
+    void endeWritesFourteenLinesThenQuits()
+    {
+        world->accountResult = QStringLiteral("Girokonto, Tagesgeld, Depot");
+        {
+            const auto window = openWindow();
+            window->ed_iban->setText(QStringLiteral("3"));
+            window->ed_betreff->setText(QStringLiteral(" 7"));
+            window->pop_Encoding->setCurrentIndex(2);
+            window->pop_konten->setCurrentIndex(1);
+            window->btn_quit->click();
+        }
+        QCOMPARE(world->quitRequests, 1);
+        QCOMPARE(world->exitCode, 0);
+        QVERIFY(world->dialogs.messages.isEmpty());
+        QCOMPARE(readAll(world->settingsPath),
+                 QByteArray("Vorlagenname:\nKlientenname:\nIBAN:3\nBIC:\nBetreff: 7\nBetrag:\n"
+                            "Typ:\nEnd2End-ID:\nMandats-Referenz:\nMandats-Datum:\n"
+                            "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:1\n"));
+
+        // The next start restores all three.
+        const auto next = openWindow();
+        QCOMPARE(next->ed_iban->text(), QStringLiteral("3"));
+        QCOMPARE(next->ed_betreff->text(), QStringLiteral(" 7"));
+        QCOMPARE(next->pop_Encoding->currentIndex(), 2);
+        QCOMPARE(next->pop_konten->currentText(), QStringLiteral("Tagesgeld"));
+    }
+
+    void endeWithoutSelectedRowsWritesMinusOne()
+    {
+        {
+            const auto window = openWindow();
+            window->pop_Encoding->setCurrentIndex(-1);
+            window->pop_konten->setCurrentIndex(-1);
+            window->Programmende();
+        }
+        const QList<QByteArray> lines = readAll(world->settingsPath).split('\n');
+        QCOMPARE(lines.size(), 15); // fourteen lines, each ending with its line end
+        QCOMPARE(lines[12], QByteArray("Encoding:-1"));
+        QCOMPARE(lines[13], QByteArray("Kontoname:-1"));
+        const auto next = openWindow();
+        QCOMPARE(next->pop_konten->currentIndex(), -1);
+        QCOMPARE(next->pop_Encoding->currentIndex(), -1);
+    }
+
+    void failedWriteIsReportedOnceAndStillQuits()
+    {
+        writeAll(home->filePath(QStringLiteral("file")), "x");
+        world->settingsPath = home->filePath(QStringLiteral("file/csv-vorlagenimport.plist"));
+        qsizetype messagesAtQuit = -1;
+        auto services = world->services();
+        services.quit = [&](int code) {
+            messagesAtQuit = world->dialogs.messages.size();
+            world->exitCode = code;
+        };
+        MainWindow window(std::move(services));
+        window.Open();
+        window.Programmende();
+        QCOMPARE(world->dialogs.messages.size(), 1);
+        QVERIFY2(world->dialogs.messages.constFirst().startsWith(
+                     QStringLiteral("Die Einstellungen konnten nicht gespeichert werden")),
+                 qPrintable(world->dialogs.messages.constFirst()));
+        QCOMPARE(messagesAtQuit, 1);
+        QCOMPARE(world->exitCode, 0);
+    }
+
+    void noSettingsPlaceReadsAndWritesNothing()
+    {
+        world->settingsPath.clear();
+        const auto window = openWindow();
+        QCOMPARE(window->pop_konten->currentIndex(), 0);
+        window->Programmende();
+        QVERIFY(world->dialogs.messages.isEmpty());
+        QCOMPARE(world->exitCode, 0);
+        QVERIFY(QDir(home->path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(MainWindowOpeningTest)
+#include "main_window_opening_test.moc"
