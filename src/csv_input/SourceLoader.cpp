@@ -1,0 +1,349 @@
+#include "csv_input/SourceLoader.h"
+
+#include "text/TextRules.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zaldora {
+
+namespace {
+
+// Enough of the stream's start to find a byte-order mark and to guess the UTF-16 byte order.
+constexpr std::size_t headBytes = 4096;
+// Pieces read from a file: large enough to be fast, small enough to stay in the cache.
+constexpr std::size_t pieceBytes = 1U << 20U;
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// Non-zero where `v` has a zero byte; the lowest flag is always a true zero byte.
+constexpr std::uint64_t zeroBytes(std::uint64_t v) { return (v - ones) & ~v & highs; }
+
+bool isSpecial(char c) { return c == '\n' || c == '\r' || c == '"'; }
+
+// The first line end or double quote at or after `p`.
+const char* findSpecial(const char* p, const char* end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            const std::uint64_t hits = zeroBytes(w ^ (ones * '\n')) | zeroBytes(w ^ (ones * '\r'))
+                                       | zeroBytes(w ^ (ones * '"'));
+            if (hits != 0)
+                return p + std::countr_zero(hits) / 8;
+            p += 8;
+        }
+    }
+    while (p < end && !isSpecial(*p))
+        ++p;
+    return p;
+}
+
+// White space other than the line ends, as Unicode defines it.
+bool isWhiteSpace(char32_t cp)
+{
+    switch (cp) {
+    case 0x09:
+    case 0x0B:
+    case 0x0C:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+char32_t codePointOf(std::string_view utf8)
+{
+    const auto lead = static_cast<unsigned char>(utf8.front());
+    if (lead < 0x80)
+        return lead;
+    const int length = static_cast<int>(utf8.size());
+    char32_t cp = lead & (length == 2 ? 0x1FU : length == 3 ? 0x0FU : 0x07U);
+    for (int i = 1; i < length; ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[static_cast<std::size_t>(i)]) & 0x3FU);
+    return cp;
+}
+
+// How many UTF-8 bytes one byte of the file can become at most.
+std::uint64_t growthOf(SourceEncoding encoding)
+{
+    switch (encoding) {
+    case SourceEncoding::Latin1:
+    case SourceEncoding::Utf16:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+QString reasonFor(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Die Datei ist nicht vorhanden.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Es fehlt die Berechtigung, sie zu lesen.");
+    case EISDIR:
+        return QStringLiteral("Das ist ein Ordner, keine Datei.");
+    case EIO:
+        return QStringLiteral("Beim Lesen vom Datenträger ist ein Fehler aufgetreten.");
+    case ENOMEM:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Es sind zu viele Dateien geöffnet.");
+    default:
+        return QStringLiteral("Systemfehler %1 (%2).")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+LoadError failure(const QString& path, const QString& reason)
+{
+    return LoadError{QStringLiteral("Datei ") + path
+                         + QStringLiteral(" kann nicht gelesen werden. ") + reason
+                         + QStringLiteral(" Die bisher geladenen Daten bleiben unverändert."),
+                     false};
+}
+
+// Closes the file when the load ends, however it ends.
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+} // namespace
+
+std::string separatorInEffect(std::string_view typed)
+{
+    if (text::equalsIgnoringCase(typed, "\\t"))
+        return "\t";
+    return std::string(typed);
+}
+
+SourceLoader::SourceLoader(SourceEncoding encoding, std::string_view separator)
+    : m_decoder(encoding)
+{
+    m_result.separator.assign(separator);
+}
+
+void SourceLoader::reserveFor(std::uint64_t fileBytes)
+{
+    // Room for the largest text the file can give; pages never written cost no memory, and
+    // the buffer never has to move (a move would hold two copies at once).
+    const std::uint64_t growth = growthOf(m_decoder.encoding());
+    if (fileBytes > std::numeric_limits<std::size_t>::max() / 4)
+        return;
+    auto& lines = m_result.lines;
+    try {
+        lines.reserve(static_cast<std::size_t>(fileBytes * growth + 16),
+                      static_cast<std::size_t>(fileBytes / 32 + 1));
+    } catch (const std::bad_alloc&) {
+        // Not that much address space: start smaller and let the buffer grow.
+        lines.reserve(static_cast<std::size_t>(fileBytes + fileBytes / 8 + 16), 0);
+    }
+}
+
+void SourceLoader::feed(std::string_view bytes)
+{
+    if (m_headDone) {
+        decodePiece(bytes, false);
+        return;
+    }
+    if (m_head.empty() && bytes.size() >= headBytes) {
+        m_headDone = true;
+        decodePiece(bytes, false);
+        return;
+    }
+    m_head.append(bytes);
+    if (m_head.size() >= headBytes) {
+        m_headDone = true;
+        const std::string head = std::move(m_head);
+        m_head.clear();
+        decodePiece(head, false);
+    }
+}
+
+LoadedSource SourceLoader::finish()
+{
+    if (!m_headDone) {
+        m_headDone = true;
+        const std::string head = std::move(m_head);
+        m_head.clear();
+        decodePiece(head, true);
+    } else {
+        decodePiece({}, true);
+    }
+    // A last line without a line end, or the one empty line of an empty file.
+    if (m_lineOpen || m_result.lines.empty())
+        endLine();
+    return std::move(m_result);
+}
+
+void SourceLoader::decodePiece(std::string_view bytes, bool atEnd)
+{
+    std::size_t used = 0;
+    // Complete a cut-off sequence byte by byte; it needs at most three more.
+    while (!m_carry.empty() && !bytes.empty()) {
+        m_carry.push_back(bytes.front());
+        bytes.remove_prefix(1);
+        takeText(m_decoder.decode(m_carry, false, used));
+        m_carry.erase(0, used);
+    }
+    if (!m_carry.empty()) {
+        if (atEnd) {
+            takeText(m_decoder.decode(m_carry, true, used));
+            m_carry.clear();
+        }
+        return;
+    }
+    takeText(m_decoder.decode(bytes, atEnd, used));
+    m_carry.assign(bytes.substr(used));
+}
+
+void SourceLoader::takeText(std::string_view utf8)
+{
+    std::string& buffer = m_result.lines.buffer();
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (*p == '\n') {
+                ++p;
+                continue;
+            }
+        }
+        const char* const stop = findSpecial(p, end);
+        if (stop != p) {
+            buffer.append(p, static_cast<std::size_t>(stop - p));
+            m_lineOpen = true;
+        }
+        if (stop == end)
+            break;
+        p = stop + 1;
+        if (*stop == '"') {
+            // Quotes are deleted; where the last one stood, trimming stops.
+            m_lineOpen = true;
+            m_lineHasQuote = true;
+            m_lastQuote = buffer.size();
+            continue;
+        }
+        endLine();
+        m_afterCr = *stop == '\r';
+    }
+}
+
+std::size_t SourceLoader::trimmedEnd(std::string_view buffer, std::size_t floor) const
+{
+    std::size_t end = buffer.size();
+    while (end > floor) {
+        std::size_t start = end - 1;
+        while (start > floor && (static_cast<unsigned char>(buffer[start]) & 0xC0U) == 0x80U)
+            --start;
+        const std::string_view last = buffer.substr(start, end - start);
+        // White space that is part of the separator divides fields and stays.
+        if (!isWhiteSpace(codePointOf(last)) || text::containsText(m_result.separator, last))
+            break;
+        end = start;
+    }
+    return end;
+}
+
+void SourceLoader::endLine()
+{
+    std::string& buffer = m_result.lines.buffer();
+    // Trailing white space is removed before the quotes are deleted, so white space that
+    // stood before a closing quote stays.
+    const std::size_t floor = m_lineHasQuote ? m_lastQuote : m_lineStart;
+    buffer.resize(trimmedEnd(buffer, floor));
+    const std::string_view line = std::string_view(buffer).substr(m_lineStart);
+    std::int64_t& columns = m_result.columnCount;
+    if (m_result.separator.empty()) {
+        columns = std::max<std::int64_t>(columns, 1);
+    } else {
+        const auto count = static_cast<std::int64_t>(text::fieldCount(line, m_result.separator));
+        if (count > 1 && count > columns)
+            columns = count;
+    }
+    m_result.lines.endLine();
+    m_lineStart = buffer.size();
+    m_lineHasQuote = false;
+    m_lineOpen = false;
+}
+
+LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
+                            std::string_view separator, std::size_t pieceBytes)
+{
+    SourceLoader loader(encoding, separator);
+    loader.reserveFor(bytes.size());
+    pieceBytes = std::max<std::size_t>(pieceBytes, 1);
+    for (std::size_t at = 0; at < bytes.size(); at += pieceBytes)
+        loader.feed(bytes.substr(at, pieceBytes));
+    return loader.finish();
+}
+
+LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
+                          const LoadProgress& progress)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(path, reasonFor(errno));
+    const FileCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return failure(path, reasonFor(errno));
+    if (S_ISDIR(info.st_mode))
+        return failure(path, reasonFor(EISDIR));
+    const auto total = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    try {
+        SourceLoader loader(encoding, separator);
+        loader.reserveFor(total);
+        const auto piece = std::make_unique_for_overwrite<char[]>(pieceBytes);
+        std::uint64_t done = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, piece.get(), pieceBytes);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failure(path, reasonFor(errno));
+            }
+            if (got == 0)
+                break;
+            loader.feed({piece.get(), static_cast<std::size_t>(got)});
+            done += static_cast<std::uint64_t>(got);
+            if (progress && !progress(done, std::max(total, done)))
+                return LoadError{QString(), true};
+        }
+        return loader.finish();
+    } catch (const std::bad_alloc&) {
+        return failure(path, reasonFor(ENOMEM));
+    }
+}
+
+} // namespace zaldora

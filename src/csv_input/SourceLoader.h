@@ -1,0 +1,85 @@
+// Loading a source file into SourceLines: decoding, splitting into lines, cleaning each line
+// and counting its fields. Used by the main window, the export and the command-line converter.
+#pragma once
+
+#include "csv_input/SourceLines.h"
+#include "csv_input/TextDecoder.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zaldora {
+
+// The separator in effect for a typed one: "\t" (either letter case) stands for one tab,
+// anything else is used as typed.
+std::string separatorInEffect(std::string_view typed);
+
+// A whole file, read and cleaned.
+struct LoadedSource {
+    // One entry per line of the file, in UTF-8, without its line end, trailing white space
+    // removed and every double quote deleted; an empty file gives one empty line.
+    SourceLines lines;
+    // The largest field count of a line that contains the separator; 0 when none does.
+    // With an empty separator every line is one field, so it is 1.
+    std::int64_t columnCount = 0;
+    std::string separator;
+};
+
+// Why a file could not be loaded; nothing of it has been kept.
+struct LoadError {
+    QString message; // German, with the path and the reason
+    bool cancelled = false;
+};
+
+using LoadResult = std::variant<LoadedSource, LoadError>;
+
+// Told after each piece read: the bytes read so far and the file's size when the load began.
+// Returning false stops the load, which then ends as cancelled.
+using LoadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// Reads the file at `path` whole, in pieces; either the complete result or an error.
+LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
+                          const LoadProgress& progress = {});
+
+// The same for bytes in memory, fed in pieces of `pieceBytes` as a file would be read.
+LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
+                            std::string_view separator, std::size_t pieceBytes = 1U << 20U);
+
+// The streaming loader behind both: feed the file's bytes in pieces of any size, then finish.
+class SourceLoader {
+public:
+    SourceLoader(SourceEncoding encoding, std::string_view separator);
+
+    // Room for the text of a file of this many bytes, so the buffer never moves while loading.
+    void reserveFor(std::uint64_t fileBytes);
+    void feed(std::string_view bytes);
+    LoadedSource finish();
+
+private:
+    void decodePiece(std::string_view bytes, bool atEnd);
+    void takeText(std::string_view utf8);
+    void endLine();
+    std::size_t trimmedEnd(std::string_view buffer, std::size_t floor) const;
+
+    TextDecoder m_decoder;
+    LoadedSource m_result;
+    // Bytes of the stream's start, gathered until there are enough to find a byte-order
+    // mark and guess the UTF-16 byte order.
+    std::string m_head;
+    bool m_headDone = false;
+    // A sequence that the end of the previous piece cut off.
+    std::string m_carry;
+    std::size_t m_lineStart = 0;
+    std::size_t m_lastQuote = 0; // buffer offset where the line's last quote stood
+    bool m_lineHasQuote = false;
+    bool m_lineOpen = false; // bytes of the current line seen, quotes and blanks included
+    bool m_afterCr = false;  // the last line ended with CR: an LF right after it belongs to it
+};
+
+} // namespace zaldora

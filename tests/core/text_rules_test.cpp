@@ -1,0 +1,211 @@
+// The shared text rules: numbers typed into the form, fields of a line, search, and
+// comparison without letter case.
+#include "text/TextRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zaldora::text {
+namespace {
+
+constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+
+struct NumberCase {
+    std::string_view text;
+    std::int64_t value;
+};
+
+TEST(TextToInteger, readsTheNumberATextBeginsWithCutTowardsZero)
+{
+    const NumberCase cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"7", 7},
+        {"12", 12},
+        {"+12", 12},
+        {"-12", -12},
+        {"0012", 12},
+        {"12.9", 12},
+        {"-12.9", -12},
+        {"0.99", 0},
+        {"-0.5", 0},
+        {"  5", 5},
+        {"\t-3", -3},
+        {"12abc", 12},
+        {"3;4", 3},
+        {"1 2", 1},
+        {"abc", 0},
+        {"-", 0},
+        {"+", 0},
+        {"- 5", 0},
+        {".5", 0},
+        {"Spalte 3", 0},
+        {"9223372036854775807", most},
+        {"9223372036854775808", most},
+        {"123456789012345678901234567890", most},
+        {"-9223372036854775808", least},
+        {"-9223372036854775809", least},
+        {"-123456789012345678901234567890", least},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textToInteger(c.text), c.value) << "text: \"" << c.text << '"';
+}
+
+TEST(IntegerToText, writesPlainDecimalDigitsWithALeadingMinus)
+{
+    const NumberCase cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"-7", -7},
+        {"1234567", 1234567},
+        {"9223372036854775807", most},
+        {"-9223372036854775808", least},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(integerToText(c.value), c.text);
+}
+
+TEST(IntegerToText, roundTripsThroughTextToInteger)
+{
+    for (const std::int64_t v : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1},
+                                 std::int64_t{42}, std::int64_t{-100000}, most, least})
+        EXPECT_EQ(textToInteger(integerToText(v)), v);
+}
+
+struct FieldsCase {
+    std::string_view text;
+    std::string_view separator;
+    std::vector<std::string_view> fields;
+};
+
+const std::vector<FieldsCase>& fieldCases()
+{
+    static const std::vector<FieldsCase> cases = {
+        {"a;b;c", ";", {"a", "b", "c"}},
+        {"d;e", ";", {"d", "e"}},
+        {"x;y;;z", ";", {"x", "y", "", "z"}},
+        {"x;y;", ";", {"x", "y", ""}},
+        {";x", ";", {"", "x"}},
+        {";", ";", {"", ""}},
+        {";;", ";", {"", "", ""}},
+        {"", ";", {""}},
+        {"abc", ";", {"abc"}},
+        {" a ; b ", ";", {" a ", " b "}},
+        {"a;;b;c", ";;", {"a", "b;c"}},
+        {"a;;;b", ";;", {"a", ";b"}},
+        {"a;;;;b", ";;", {"a", "", "b"}},
+        {";;", ";;", {"", ""}},
+        {";", ";;", {";"}},
+        {"a\tb\t\t", "\t", {"a", "b", "", ""}},
+        {"Name | Ort |", " | ", {"Name", "Ort |"}},
+        {"Name | Ort | ", " | ", {"Name", "Ort", ""}},
+        {"aXbxc", "X", {"a", "bxc"}},
+        {"Müller§Straße§Köln", "§", {"Müller", "Straße", "Köln"}},
+        {"1€2€€3", "€", {"1", "2", "", "3"}},
+        {"a, b, c", ", ", {"a", "b", "c"}},
+        {"a,b, c", ", ", {"a,b", "c"}},
+        // An empty separator divides nothing.
+        {"a;b", "", {"a;b"}},
+        {"", "", {""}},
+    };
+    return cases;
+}
+
+TEST(Fields, countSplitAndPickAgreeOnEveryCase)
+{
+    std::vector<std::string_view> split;
+    for (const auto& c : fieldCases()) {
+        SCOPED_TRACE(testing::Message()
+                     << "text \"" << c.text << "\" separator \"" << c.separator << '"');
+        EXPECT_EQ(fieldCount(c.text, c.separator), c.fields.size());
+        splitFields(c.text, c.separator, split);
+        EXPECT_EQ(split, c.fields);
+        for (std::size_t k = 1; k <= c.fields.size(); ++k)
+            EXPECT_EQ(field(c.text, c.separator, static_cast<std::int64_t>(k)), c.fields[k - 1])
+                << "field " << k;
+    }
+}
+
+TEST(Fields, aFieldNumberOutsideTheLineGivesTheEmptyText)
+{
+    for (const auto& c : fieldCases()) {
+        const auto count = static_cast<std::int64_t>(c.fields.size());
+        for (const std::int64_t k :
+             {least, std::int64_t{-1}, std::int64_t{0}, count + 1, count + 100, most})
+            EXPECT_TRUE(field(c.text, c.separator, k).empty())
+                << "text \"" << c.text << "\" field " << k;
+    }
+}
+
+TEST(Fields, splittingReusesTheVectorWithoutKeepingOldFields)
+{
+    std::vector<std::string_view> split{"old", "old", "old", "old", "old"};
+    splitFields("a;b", ";", split);
+    EXPECT_EQ(split, (std::vector<std::string_view>{"a", "b"}));
+}
+
+struct SearchCase {
+    std::string_view text;
+    std::string_view needle;
+    std::size_t position; // 1-based in characters, 0 when absent
+};
+
+TEST(Search, findsTheFirstOccurrenceCountingCharacters)
+{
+    const SearchCase cases[] = {
+        {"abc", "a", 1},
+        {"abc", "c", 3},
+        {"abc", "bc", 2},
+        {"abcabc", "bc", 2},
+        {"abc", "d", 0},
+        {"abc", "abcd", 0},
+        {"abc", "", 0},
+        {"", "", 0},
+        {"", "a", 0},
+        {"ABC", "b", 0},
+        {"Müller;Anna", ";", 7},
+        {"äöü€x", "x", 5},
+        {"€€", "€", 1},
+        {"Bezeichnung;Betrag", "Betrag", 13},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(findText(c.text, c.needle), c.position)
+            << "\"" << c.needle << "\" in \"" << c.text << '"';
+        EXPECT_EQ(containsText(c.text, c.needle), c.position != 0)
+            << "\"" << c.needle << "\" in \"" << c.text << '"';
+    }
+}
+
+struct CaseCase {
+    std::string_view a;
+    std::string_view b;
+    bool equal;
+};
+
+TEST(EqualsIgnoringCase, comparesWithoutLetterCase)
+{
+    const CaseCase cases[] = {
+        {"", "", true},
+        {"\\t", "\\t", true},
+        {"\\t", "\\T", true},
+        {"abc", "ABC", true},
+        {"Müller", "MÜLLER", true},
+        {"Łukasz", "łUKASZ", true},
+        {"Dvořák", "DVOŘÁK", true},
+        {"abc", "abd", false},
+        {"abc", "ab", false},
+        {"\\t", "\t", false},
+        {"a", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(equalsIgnoringCase(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+} // namespace
+} // namespace zaldora::text
