@@ -9,12 +9,15 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using zaldora::menuItem;
 using zaldora::testing::ScriptedWorld;
@@ -208,6 +211,50 @@ private Q_SLOTS:
         QVERIFY(w.f.isEmpty());
         QVERIFY(w.zeilen.empty());
         QCOMPARE(w.anz_zeilen, 0);
+    }
+
+    // "Beenden" (Ctrl+Q) ends the program exactly like the button "Ende": the same settings
+    // file, written once, and one quit request with exit code 0.
+    void quitShortcutEndsLikeTheEndButton()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        struct Ending {
+            QByteArray settings;
+            std::optional<int> exitCode;
+            int quitRequests = 0;
+        };
+        const auto endWith = [&home](const QString& how) {
+            ScriptedWorld world;
+            world.settingsPath = home.filePath(how + QStringLiteral(".plist"));
+            zaldora::Fenster1 w(world.services());
+            showActive(w);
+            w.ed_vorlage->setText(QStringLiteral("4"));
+            w.ed_betrag->setText(QStringLiteral("7"));
+            w.pop_Encoding->setCurrentIndex(2);
+            if (how == QLatin1String("Ende"))
+                QTest::mouseClick(w.btn_quit, Qt::LeftButton);
+            else
+                QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+            QFile file(world.settingsPath);
+            Ending ending;
+            if (file.open(QIODevice::ReadOnly))
+                ending.settings = file.readAll();
+            ending.exitCode = world.exitCode;
+            ending.quitRequests = world.quitRequests;
+            return ending;
+        };
+
+        const Ending byButton = endWith(QStringLiteral("Ende"));
+        const Ending byMenu = endWith(QStringLiteral("Beenden"));
+
+        QVERIFY2(byMenu.settings.contains("4") && byMenu.settings.contains("7"),
+                 byMenu.settings.constData());
+        QCOMPARE(byMenu.settings, byButton.settings);
+        QCOMPARE(byMenu.exitCode, std::optional<int>(0));
+        QCOMPARE(byMenu.quitRequests, 1);
+        QCOMPARE(byButton.exitCode, std::optional<int>(0));
+        QCOMPARE(byButton.quitRequests, 1);
     }
 
     void editingCommandsActOnTheFocusedField_data()
