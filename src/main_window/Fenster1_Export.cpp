@@ -1,9 +1,75 @@
-// The save command and the export.
+// The save command and the export: the form's values go to the core export, the dialogs
+// stay here.
 #include "main_window/Fenster1.h"
+
+#include "main_window/UserDialogs.h"
+#include "template_export/TemplateExport.h"
+#include "text/TextRules.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <array>
 
 namespace zaldora {
 
-void Fenster1::btn_save_Action() {}
-QString Fenster1::buchung_erzeugen() { return {}; }
+namespace {
+
+const QString fehler = QStringLiteral("Fehler");
+
+} // namespace
+
+void Fenster1::btn_save_Action()
+{
+    // An empty text means no account is selected; Zaldora cannot import records without one.
+    const QString account = pop_konten->currentText();
+    if (account.isEmpty()
+        || text::equalsIgnoringCase(account.toStdString(), std::string_view("Unbekannt"))) {
+        dialogs().showMessage(QStringLiteral("Es muss ein Auftragskonto eingestellt werden"));
+        return;
+    }
+    if (f.isEmpty() || !QFileInfo::exists(f)) {
+        dialogs().showMessage(QStringLiteral("Zuerst Datei auswählen"));
+        return;
+    }
+    // Only a written file is confirmed; every other outcome has said what it had to say.
+    if (!buchung_erzeugen().isEmpty())
+        return;
+    dialogs().showConfirmation();
+}
+
+// The empty text after the templates file was written; "Fehler" when nothing was written:
+// a column check failed or the file could not be saved (its message has been shown), or the
+// user cancelled the save dialog.
+QString Fenster1::buchung_erzeugen()
+{
+    const std::array<const QLineEdit*, mappedFieldCount> mappingFields = {
+        ed_vorlage, ed_klient,  ed_iban,    ed_bic,       ed_betreff, ed_betrag,
+        ed_typ,     ed_end2end, ed_mandref, ed_manddatum, ed_folge,   ed_creditorid};
+    ExportForm form;
+    for (std::size_t i = 0; i < mappedFieldCount; ++i)
+        form.columnTexts[i] = mappingFields[i]->text().toStdString();
+    form.startMarker = ed_startpos->text().toStdString();
+    form.ignoreText = ed_ignore->text().toStdString();
+    form.accountName = pop_konten->currentText().toStdString();
+
+    // The separator of the last load, not the one typed since: the lines were split with it.
+    const PreparedExport prepared = prepareExport(zeilen, trennzeichen, anz_spalten, form);
+    if (!prepared.error.isEmpty()) {
+        dialogs().showMessage(prepared.error);
+        return fehler;
+    }
+    const QString target =
+        dialogs().chooseFileToSave(QStringLiteral("Vorlagen.txt"), QStringLiteral("text/plain"));
+    if (target.isEmpty())
+        return fehler;
+    const QString failure = saveTemplatesFile(prepared.plan, zeilen, target);
+    if (!failure.isEmpty()) {
+        dialogs().showMessage(failure);
+        return fehler;
+    }
+    return {};
+}
 
 } // namespace zaldora

@@ -1,6 +1,7 @@
 #include "template_export/wBestaetigung.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -49,6 +50,17 @@ wBestaetigung::wBestaetigung(QWidget* parent)
 }
 
 void wBestaetigung::pbOK_Action() { close(); }
+
+// OK is the default button but not the cancel button: Escape leaves the window open, as
+// the window is meant to stay until OK, Return or its close button.
+void wBestaetigung::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 } // namespace zaldora
 

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -16,6 +17,9 @@ public:
     QPushButton* pbOK;
 
     void pbOK_Action();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace zaldora

@@ -1,0 +1,312 @@
+// The save command "Vorlagendatei speichern": its checks in order, the export behind it with
+// the save dialog, and the confirmation window "Bestätigung".
+#include "ScriptedServices.h"
+
+#include "main_window/Fenster1.h"
+#include "main_window/UserDialogs.h"
+#include "template_export/wBestaetigung.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <initializer_list>
+
+using MainWindow = zaldora::Fenster1;
+using zaldora::testing::ScriptedWorld;
+
+namespace {
+
+constexpr auto accountMessage = "Es muss ein Auftragskonto eingestellt werden";
+constexpr auto fileMessage = "Zuerst Datei auswählen";
+const QString offeredName = QStringLiteral("Vorlagen.txt|text/plain");
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A window as a completed load of `lines` leaves it, with the accounts of the list and the
+// first of them chosen. The source file exists in `dir`.
+void loadDirectly(MainWindow& w, const QTemporaryDir& dir,
+                  std::initializer_list<std::string_view> lines, std::int64_t columns)
+{
+    w.f = dir.filePath(QStringLiteral("quelle.csv"));
+    writeFile(w.f, "steht nur da, damit es die Datei gibt\n");
+    w.trennzeichen = std::string(1, ';');
+    w.zeilen.clear();
+    for (const auto line : lines)
+        w.zeilen.appendLine(line);
+    w.anz_zeilen = static_cast<std::int64_t>(w.zeilen.size());
+    w.anz_spalten = columns;
+    w.pop_konten->addItems({QStringLiteral("Giro"), QStringLiteral("Tagesgeld")});
+    w.pop_konten->setCurrentIndex(0);
+}
+
+} // namespace
+
+class SaveCommandTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir.isValid());
+    }
+
+    void checksComeInOrderAndStopTheCommand_data()
+    {
+        QTest::addColumn<QString>("account"); // "-": no account in the list at all
+        QTest::addColumn<int>("file");        // 0 none chosen, 1 chosen and there, 2 deleted
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Unbekannt before the file") << "Unbekannt" << 0 << accountMessage;
+        QTest::newRow("letter case does not count") << "UNBEKANNT" << 1 << accountMessage;
+        QTest::newRow("no account selected") << "-" << 1 << accountMessage;
+        QTest::newRow("no file chosen") << "Giro" << 0 << fileMessage;
+        QTest::newRow("file deleted since loading") << "Giro" << 2 << fileMessage;
+    }
+
+    void checksComeInOrderAndStopTheCommand()
+    {
+        QFETCH(QString, account);
+        QFETCH(int, file);
+        QFETCH(QString, message);
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1;Meier"}, 2);
+        w.ed_vorlage->setText(QStringLiteral("1"));
+        w.pop_konten->clear();
+        if (account != QLatin1String("-")) {
+            w.pop_konten->addItem(account);
+            w.pop_konten->setCurrentIndex(0);
+        }
+        if (file == 0)
+            w.f.clear();
+        if (file == 2)
+            QVERIFY(QFile::remove(w.f));
+        world.dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("nie.txt")));
+
+        w.btn_save->click();
+
+        QCOMPARE(world.dialogs.messages, QStringList{message});
+        QVERIFY(world.dialogs.saveRequests.isEmpty());
+        QCOMPARE(world.dialogs.confirmations, 0);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nie.txt"))));
+        QCOMPARE(w.ed_vorlage->text(), QStringLiteral("1"));
+    }
+
+    void aFailedColumnCheckShowsItsMessageBeforeAnyDialog_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too large") << "ed_betrag"
+                                   << "3"
+                                   << "Eintrag in Betrag zu groß, so viele Spalten gibt es nicht";
+        QTest::newRow("negative") << "ed_creditorid"
+                                  << "-1"
+                                  << "Eintrag in Creditor-ID ist negativ, so eine Spalte gibt es "
+                                     "nicht";
+    }
+
+    void aFailedColumnCheckShowsItsMessageBeforeAnyDialog()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1;Meier"}, 2);
+        w.findChild<QLineEdit*>(field)->setText(typed);
+
+        QCOMPARE(w.buchung_erzeugen(), QStringLiteral("Fehler"));
+        w.btn_save->click();
+
+        QCOMPARE(world.dialogs.messages, (QStringList{message, message}));
+        QVERIFY(world.dialogs.saveRequests.isEmpty());
+        QCOMPARE(world.dialogs.confirmations, 0);
+        QCOMPARE(w.findChild<QLineEdit*>(field)->text(), typed);
+    }
+
+    void aWrittenFileIsConfirmed()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        loadDirectly(w, sourceDir, {"Vorlage;Kunde;BIC", "V1;Meier;X", "V2;Schulz;00000000"}, 3);
+        w.ed_vorlage->setText(QStringLiteral("1"));
+        w.ed_klient->setText(QStringLiteral("2"));
+        w.ed_bic->setText(QStringLiteral("3"));
+        w.pop_konten->setCurrentIndex(1);
+        // Typed after the load: the lines stay split as they were loaded.
+        w.ed_separator->setText(QStringLiteral(","));
+        const QString target = dir.filePath(QStringLiteral("geschrieben.txt"));
+        world.dialogs.saveAnswers.enqueue(target);
+
+        w.btn_save->click();
+
+        QVERIFY(world.dialogs.messages.isEmpty());
+        QCOMPARE(world.dialogs.saveRequests, QStringList{offeredName});
+        QCOMPARE(world.dialogs.confirmations, 1);
+        QCOMPARE(readAll(target), QByteArray("Tagesgeld\tV1\tMeier\t\tX\t\t\t\t\t\t\t\t\n"));
+        // The export changes none of the window's state.
+        QCOMPARE(w.zeilen.size(), std::size_t{3});
+        QCOMPARE(w.trennzeichen, std::string(";"));
+    }
+
+    void anEmptyTemplatesFileIsConfirmedToo()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        loadDirectly(w, sourceDir, {"Vorlage;Kunde"}, 2);
+        const QString target = dir.filePath(QStringLiteral("leer.txt"));
+        world.dialogs.saveAnswers.enqueue(target);
+
+        w.btn_save->click();
+
+        QCOMPARE(world.dialogs.confirmations, 1);
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(readAll(target), QByteArray());
+    }
+
+    void aCancelledSaveDialogWritesNothingAndConfirmsNothing()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1;Meier"}, 2);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+
+        w.btn_save->click(); // the empty answer queue cancels the dialog
+
+        QCOMPARE(world.dialogs.saveRequests, QStringList{offeredName});
+        QVERIFY(world.dialogs.messages.isEmpty());
+        QCOMPARE(world.dialogs.confirmations, 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+    }
+
+    void aFailedWriteShowsItsMessageAndNoConfirmation()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1;Meier"}, 2);
+        // A folder below a regular file cannot be created, also not by the superuser.
+        const QString blocker = dir.filePath(QStringLiteral("datei"));
+        writeFile(blocker, "bleibt");
+        const QString target = blocker + QStringLiteral("/Vorlagen.txt");
+        world.dialogs.saveAnswers.enqueue(target);
+
+        w.btn_save->click();
+
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QVERIFY2(world.dialogs.messages.constFirst().startsWith(
+                     QStringLiteral("Die Vorlagendatei konnte nicht gespeichert werden:\n")
+                     + QDir::toNativeSeparators(target)),
+                 qPrintable(world.dialogs.messages.constFirst()));
+        QCOMPARE(world.dialogs.confirmations, 0);
+        QCOMPARE(readAll(blocker), QByteArray("bleibt"));
+    }
+
+    void theConfirmationWindowAsDrawn()
+    {
+        QPointer<zaldora::wBestaetigung> window = ::wBestaetigung();
+        QCOMPARE(::wBestaetigung(), window.data()); // one shared instance
+        QCOMPARE(window->objectName(), QStringLiteral("wBestaetigung"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Bestätigung"));
+        QCOMPARE(window->size(), QSize(302, 133));
+        QCOMPARE(window->minimumSize(), QSize(64, 64));
+        QCOMPARE(window->maximumSize(), QSize(32000, 32000));
+        const auto flags = window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowFullscreenButtonHint));
+
+        QCOMPARE(window->StaticText1->objectName(), QStringLiteral("StaticText1"));
+        QCOMPARE(window->StaticText1->text(), QStringLiteral("Umwandlung durchgeführt"));
+        QCOMPARE(window->StaticText1->geometry(), QRect(20, 19, 262, 30));
+        QCOMPARE(window->StaticText1->font().family(), QStringLiteral("Geneva"));
+        QCOMPARE(window->StaticText1->font().pixelSize(), 16);
+        QCOMPARE(window->StaticText1->alignment(), Qt::AlignCenter);
+        QCOMPARE(window->StaticText1->textInteractionFlags(), Qt::NoTextInteraction);
+
+        QCOMPARE(window->pbOK->objectName(), QStringLiteral("pbOK"));
+        QCOMPARE(window->pbOK->text(), QStringLiteral("OK"));
+        QCOMPARE(window->pbOK->geometry(), QRect(116, 72, 69, 20));
+        QCOMPARE(window->pbOK->font().family(), QStringLiteral("Geneva"));
+        QCOMPARE(window->pbOK->font().pixelSize(), 10);
+        QVERIFY(window->pbOK->isDefault());
+        delete window.data();
+    }
+
+    void theConfirmationStaysUntilOkReturnOrClose_data()
+    {
+        QTest::addColumn<int>("how"); // 0 OK, 1 Return, 2 close button
+        QTest::newRow("OK") << 0;
+        QTest::newRow("Return") << 1;
+        QTest::newRow("close") << 2;
+    }
+
+    void theConfirmationStaysUntilOkReturnOrClose()
+    {
+        QFETCH(int, how);
+        QPointer<zaldora::wBestaetigung> shown;
+        bool stayedOpenAfterEscape = false;
+        QTimer::singleShot(0, this, [&] {
+            shown = ::wBestaetigung();
+            QTest::keyClick(shown.data(), Qt::Key_Escape);
+            stayedOpenAfterEscape = shown->isVisible() && shown->isModal();
+            if (how == 0)
+                shown->pbOK->click();
+            else if (how == 1)
+                QTest::keyClick(shown.data(), Qt::Key_Return);
+            else
+                shown->close();
+        });
+        // Should the way under test fail to close the window, the test still ends.
+        bool closedByGuard = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [&] {
+            closedByGuard = !shown.isNull();
+            if (shown)
+                shown->close();
+        });
+        guard.start(5000);
+        zaldora::QtUserDialogs dialogs;
+        dialogs.showConfirmation(); // modal: returns once the window is closed
+        QVERIFY(!closedByGuard);
+        QVERIFY(stayedOpenAfterEscape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown.isNull()); // closing ends the instance; the next one is new
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(SaveCommandTest)
+#include "save_command_test.moc"
