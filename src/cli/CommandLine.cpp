@@ -1,0 +1,246 @@
+#include "cli/CommandLine.h"
+
+#include "settings/SettingsFile.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHash>
+#include <QTranslator>
+
+#include <memory>
+
+namespace zaldora::cli {
+
+namespace {
+
+// The rows of the window's encoding menu, in order; an option value names one of them.
+const std::array<QString, 6> encodingNames = {
+    QStringLiteral("ISOLatin1"), QStringLiteral("MacRoman"),  QStringLiteral("UTF-8"),
+    QStringLiteral("UTF-16"),    QStringLiteral("DOSLatin1"), QStringLiteral("WindowsANSI")};
+
+const QString settingsOptionName = QStringLiteral("einstellungen");
+
+// The order account the window refuses: its popup shows this while no account is known.
+const QString unknownAccount = QStringLiteral("Unbekannt");
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A mapping field's option is named like its key in the settings file, in small letters
+// and without the colon: "IBAN:" gives --iban, "End2End-ID:" gives --end2end-id.
+QString columnOptionName(std::size_t i)
+{
+    QString key = fromView(settings::keys[i]);
+    key.chop(1);
+    return key.toLower();
+}
+
+QString usageFault(const QString& text)
+{
+    return text + QStringLiteral("\nHilfe: ") + QCoreApplication::applicationName()
+           + QStringLiteral(" --help");
+}
+
+EarlyExit badUsage(const QString& text) { return {BadUsage, usageFault(text), true}; }
+
+// The settings file may be named: "--einstellungen=FILE". Given alone, the option takes no
+// value, so that "--einstellungen quelle.csv" keeps quelle.csv the source file; it is then
+// handed to the parser with an empty value, which stands for the window's own file.
+QStringList withSettingsValue(QStringList arguments)
+{
+    const QString bare = QStringLiteral("--") + settingsOptionName;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--"))
+            break;
+        if (arguments[i] == bare)
+            arguments[i] += QLatin1Char('=');
+    }
+    return arguments;
+}
+
+// The parser's own words, in German. Qt looks them up by their English text.
+class GermanParserTexts final : public QTranslator {
+public:
+    GermanParserTexts()
+    {
+        m_texts = {
+            {QStringLiteral("Usage: %1"), QStringLiteral("Aufruf: %1")},
+            {QStringLiteral("[options]"), QStringLiteral("[Optionen]")},
+            {QStringLiteral("Options:"), QStringLiteral("Optionen:")},
+            {QStringLiteral("Arguments:"), QStringLiteral("Argumente:")},
+            {QStringLiteral("Unknown option '%1'."), QStringLiteral("Unbekannte Option „%1“.")},
+            {QStringLiteral("Unknown options: %1."), QStringLiteral("Unbekannte Optionen: %1.")},
+            {QStringLiteral("Missing value after '%1'."),
+             QStringLiteral("Nach „%1“ fehlt ein Wert.")},
+            {QStringLiteral("Unexpected value after '%1'."),
+             QStringLiteral("Unerwarteter Wert nach „%1“.")},
+        };
+    }
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QCommandLineParser") != 0)
+            return {};
+        return m_texts.value(QString::fromUtf8(sourceText));
+    }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
+} // namespace
+
+void installGermanParserTexts()
+{
+    static GermanParserTexts texts;
+    QCoreApplication::installTranslator(&texts);
+}
+
+std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Wandelt eine CSV-Datei in eine Vorlagendatei für Zaldora um, genau wie das Fenster "
+        "von Zaldora CSV-Import für Vorlagen: eine Zeile mit 13 durch Tabulatoren getrennten "
+        "Feldern je Zeile der Quelldatei nach der Zeile des Datenanfangs, in UTF-8.\n\n"
+        "Rückgabewerte: 0 Vorlagendatei geschrieben, 1 falscher Aufruf, 2 Quelldatei fehlt "
+        "oder ist nicht lesbar, 3 eine Spaltennummer ist zu groß oder negativ, 4 die "
+        "Vorlagendatei konnte nicht geschrieben werden (eine vorhandene bleibt, wie sie war)."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Zeigt diese Hilfe an."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Zeigt die Programmversion an."));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("ausgabe")},
+        QStringLiteral("Die Vorlagendatei; „-“ schreibt auf die Standardausgabe. "
+                       "Vorgabe: Vorlagen.txt im aktuellen Ordner."),
+        QStringLiteral("DATEI"), QStringLiteral("Vorlagen.txt"));
+    const QCommandLineOption account(
+        QStringLiteral("konto"),
+        QStringLiteral("Name des Auftragskontos, erstes Feld jeder Vorlage (Pflicht)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption separator(
+        QStringLiteral("trennzeichen"),
+        QStringLiteral("Trennzeichen der Felder, ein oder mehrere Zeichen; \\t steht für einen "
+                       "Tabulator. Vorgabe: ;"),
+        QStringLiteral("TEXT"), QStringLiteral(";"));
+    QStringList encodingList;
+    for (const QString& name : encodingNames)
+        encodingList.append(name);
+    const QCommandLineOption encoding(
+        QStringLiteral("encoding"),
+        QStringLiteral("Encoding der Quelldatei: %1. Vorgabe: ISOLatin1, mit --einstellungen "
+                       "das dort gespeicherte.")
+            .arg(encodingList.join(QStringLiteral(", "))),
+        QStringLiteral("NAME"));
+    const QCommandLineOption startMarker(
+        QStringLiteral("datenanfang"),
+        QStringLiteral("Text der Überschriftszeile: die letzte Zeile, die ihn enthält, ist die "
+                       "Überschrift, die Vorlagen beginnen in der Zeile danach. Ohne ihn ist "
+                       "die erste Zeile die Überschrift."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption ignoreText(
+        QStringLiteral("ignorieren"),
+        QStringLiteral("Zeilen, die diesen Text enthalten, ergeben keine Vorlage."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption settingsFile(
+        settingsOptionName,
+        QStringLiteral("Spaltennummern und Encoding aus der Einstellungsdatei des Fensters "
+                       "nehmen, ohne =DATEI aus der des Fensters (%1). Angegebene Optionen "
+                       "gehen vor. Form: --einstellungen oder --einstellungen=DATEI.")
+            .arg(fromView(settings::fileName)),
+        QStringLiteral("DATEI"));
+
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(output);
+    parser.addOption(account);
+    parser.addOption(separator);
+    parser.addOption(encoding);
+    parser.addOption(startMarker);
+    parser.addOption(ignoreText);
+    parser.addOption(settingsFile);
+    std::vector<QCommandLineOption> columnOptions;
+    columnOptions.reserve(mappedFieldCount);
+    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+        columnOptions.emplace_back(
+            columnOptionName(i),
+            QStringLiteral("Spalte für %1 (1 ist die erste; 0 oder leer: nicht belegt).")
+                .arg(fromView(mappedFieldNames[i])),
+            QStringLiteral("N"));
+        parser.addOption(columnOptions.back());
+    }
+    parser.addPositionalArgument(QStringLiteral("quelldatei"),
+                                 QStringLiteral("Die CSV-Datei, die umgewandelt wird."),
+                                 QStringLiteral("QUELLDATEI"));
+
+    if (!parser.parse(withSettingsValue(arguments)))
+        return badUsage(parser.errorText());
+    if (parser.isSet(help)) {
+        // The usage line names the program, not the path it was started from.
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(QLatin1Char('\n')),
+                     QStringLiteral("Aufruf: %1 [Optionen] QUELLDATEI")
+                         .arg(QCoreApplication::applicationName()));
+        return EarlyExit{Written, text, false};
+    }
+    if (parser.isSet(version)) {
+        return EarlyExit{Written,
+                         QCoreApplication::applicationName() + QLatin1Char(' ')
+                             + QCoreApplication::applicationVersion() + QLatin1Char('\n'),
+                         false};
+    }
+
+    const QStringList sources = parser.positionalArguments();
+    if (sources.isEmpty())
+        return badUsage(QStringLiteral("Es fehlt die Quelldatei."));
+    if (sources.size() > 1) {
+        return badUsage(QStringLiteral("Nur eine Quelldatei angeben, nicht %1: %2")
+                            .arg(sources.size())
+                            .arg(sources.join(QStringLiteral(", "))));
+    }
+
+    Request request;
+    request.source = sources.front();
+    request.output = parser.value(output);
+    if (request.output.isEmpty())
+        return badUsage(QStringLiteral("Nach --ausgabe fehlt der Name der Vorlagendatei."));
+    if (!parser.isSet(account))
+        return badUsage(QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos."));
+    request.account = parser.value(account);
+    if (request.account.isEmpty() || request.account == unknownAccount)
+        return badUsage(QStringLiteral("Es muss ein Auftragskonto eingestellt werden"));
+    request.separator = parser.value(separator);
+    if (parser.isSet(encoding)) {
+        const QString name = parser.value(encoding);
+        for (std::size_t row = 0; row < encodingNames.size(); ++row) {
+            if (name.compare(encodingNames[row], Qt::CaseInsensitive) == 0)
+                request.encodingRow = static_cast<int>(row);
+        }
+        if (!request.encodingRow) {
+            return badUsage(QStringLiteral("Unbekanntes Encoding „%1“; möglich sind %2.")
+                                .arg(name, encodingList.join(QStringLiteral(", "))));
+        }
+    }
+    request.startMarker = parser.value(startMarker);
+    request.ignoreText = parser.value(ignoreText);
+    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+        if (parser.isSet(columnOptions[i]))
+            request.columns[i] = parser.value(columnOptions[i]);
+    }
+    if (parser.isSet(settingsFile))
+        request.settingsFile = parser.value(settingsFile);
+    return request;
+}
+
+} // namespace zaldora::cli

@@ -1,0 +1,57 @@
+// The converter's command line: its options, their German help, and what a call asks for.
+#pragma once
+
+#include "template_export/TemplateExport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <variant>
+
+namespace zaldora::cli {
+
+// The exit codes, as the help lists them.
+enum ExitCode : int {
+    Written = 0,
+    BadUsage = 1,
+    SourceUnreadable = 2,
+    ColumnCheckFailed = 3,
+    NotWritten = 4,
+};
+
+// The output name that stands for standard output.
+inline constexpr char standardOutputName[] = "-";
+
+// One conversion, as the command line asks for it; the options not given are empty.
+struct Request {
+    QString source;
+    QString output;                 // a path, or standardOutputName
+    QString account;                // the order account's name
+    QString separator;              // as typed; "\t" stands for a tab
+    std::optional<int> encodingRow; // the row of the window's encoding menu
+    QString startMarker;            // "Datenanfang:"
+    QString ignoreText;             // "Ignorieren:"
+    // The column numbers as typed, in record order (Vorlage first).
+    std::array<std::optional<QString>, mappedFieldCount> columns;
+    // Set when the form is to be taken from a settings file; the empty text for the
+    // window's own one.
+    std::optional<QString> settingsFile;
+};
+
+// Ends the call before any conversion: the text for standard output (help, version) or for
+// standard error (a usage fault), and the exit code.
+struct EarlyExit {
+    int exitCode = Written;
+    QString text;
+    bool toStandardError = false;
+};
+
+// Reads the arguments (the program's name first).
+std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments);
+
+// German texts for the parser's own words (usage line, headings, its error messages).
+void installGermanParserTexts();
+
+} // namespace zaldora::cli

@@ -1,0 +1,155 @@
+#include "cli/Conversion.h"
+
+#include "cli/ProgressLine.h"
+#include "csv_input/SourceLoader.h"
+#include "settings/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zaldora::cli {
+
+namespace {
+
+// The encoding row of a new window, before any settings are applied.
+constexpr int initialEncodingRow = 0;
+constexpr int encodingRowCount = 6;
+
+void report(ProgressLine& progress, const QString& message)
+{
+    progress.clear();
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+QString fullPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// The form as the window would hold it: the options given, else the settings file's
+// values, else the window's initial values.
+struct Form {
+    std::array<QString, mappedFieldCount> columns;
+    int encodingRow = initialEncodingRow;
+};
+
+// The settings file's values under the options given; the message when the named file
+// cannot be read.
+QString completeForm(const Request& request, Form& form)
+{
+    if (request.settingsFile) {
+        const QString path =
+            request.settingsFile->isEmpty() ? settings::settingsFilePath() : *request.settingsFile;
+        if (path.isEmpty())
+            return QStringLiteral(
+                "Für die Einstellungsdatei gibt es auf diesem System keinen Ort.");
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return QStringLiteral("Einstellungsdatei ") + fullPath(path)
+                   + QStringLiteral(" ist nicht vorhanden");
+        if (!info.isReadable())
+            return QStringLiteral("Einstellungsdatei ") + fullPath(path)
+                   + QStringLiteral(" ist nicht lesbar");
+        const settings::SavedSettings saved = settings::readSettingsFile(path);
+        for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+            if (saved.columns[i])
+                form.columns[i] = *saved.columns[i];
+        }
+        // The window's menu selects no row for an index it does not have, like -1.
+        if (saved.encodingRow) {
+            const std::int64_t row = *saved.encodingRow;
+            form.encodingRow = row >= 0 && row < encodingRowCount ? static_cast<int>(row) : -1;
+        }
+    }
+    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+        if (request.columns[i])
+            form.columns[i] = *request.columns[i];
+    }
+    if (request.encodingRow)
+        form.encodingRow = *request.encodingRow;
+    return {};
+}
+
+int writeToStandardOutput(const ExportPlan& plan, const SourceLines& lines, ProgressLine& progress)
+{
+    QFile out;
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                  QFileDevice::DontCloseHandle)
+        || !writeTemplateRecords(plan, lines, out)) {
+        report(progress, QStringLiteral("Die Vorlagen konnten nicht auf die Standardausgabe "
+                                        "geschrieben werden: ")
+                             + out.errorString());
+        return NotWritten;
+    }
+    return Written;
+}
+
+} // namespace
+
+int convert(const Request& request, ProgressLine& progress)
+{
+    Form form;
+    if (const QString failure = completeForm(request, form); !failure.isEmpty()) {
+        report(progress, failure);
+        return BadUsage;
+    }
+
+    // Messages name the source by its full path, as the window does.
+    const QFileInfo sourceInfo(request.source);
+    const QString sourcePath = QDir::toNativeSeparators(sourceInfo.absoluteFilePath());
+    if (!sourceInfo.exists()) {
+        report(progress,
+               QStringLiteral("Datei ") + sourcePath + QStringLiteral(" ist nicht vorhanden"));
+        return SourceUnreadable;
+    }
+    const QString sourceName = sourceInfo.fileName();
+    LoadResult loaded = loadSourceFile(
+        sourcePath, encodingForRow(form.encodingRow), separatorInEffect(utf8(request.separator)),
+        [&](std::uint64_t done, std::uint64_t total) {
+            if (total > 0) {
+                progress.show(QStringLiteral("%1 wird gelesen … %2 %")
+                                  .arg(sourceName)
+                                  .arg(done * 100 / total));
+            }
+            return true;
+        });
+    if (auto* error = std::get_if<LoadError>(&loaded)) {
+        report(progress, error->message);
+        return SourceUnreadable;
+    }
+    const LoadedSource& source = std::get<LoadedSource>(loaded);
+
+    ExportForm exportForm;
+    for (std::size_t i = 0; i < mappedFieldCount; ++i)
+        exportForm.columnTexts[i] = utf8(form.columns[i]);
+    exportForm.startMarker = utf8(request.startMarker);
+    exportForm.ignoreText = utf8(request.ignoreText);
+    exportForm.accountName = utf8(request.account);
+    const PreparedExport prepared =
+        prepareExport(source.lines, source.separator, source.columnCount, exportForm);
+    if (!prepared.error.isEmpty()) {
+        report(progress, prepared.error);
+        return ColumnCheckFailed;
+    }
+
+    progress.show(QStringLiteral("Vorlagendatei wird geschrieben …"), true);
+    if (request.output == QLatin1String(standardOutputName))
+        return writeToStandardOutput(prepared.plan, source.lines, progress);
+    const QString failure = saveTemplatesFile(prepared.plan, source.lines,
+                                              QFileInfo(request.output).absoluteFilePath());
+    if (!failure.isEmpty()) {
+        report(progress, failure);
+        return NotWritten;
+    }
+    progress.clear();
+    return Written;
+}
+
+} // namespace zaldora::cli

@@ -1,0 +1,28 @@
+// zaldora-vorlagen: the window's conversion from a CSV file to a templates file, for scripts
+// and batches, on the core alone.
+#include "cli/CommandLine.h"
+#include "cli/Conversion.h"
+#include "cli/ProgressLine.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zaldora-vorlagen"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZALDORA_VERSION));
+    zaldora::cli::installGermanParserTexts();
+
+    auto parsed = zaldora::cli::parseCommandLine(QCoreApplication::arguments());
+    if (const auto* early = std::get_if<zaldora::cli::EarlyExit>(&parsed)) {
+        std::FILE* stream = early->toStandardError ? stderr : stdout;
+        std::fputs(early->text.toUtf8().constData(), stream);
+        if (!early->text.endsWith(QLatin1Char('\n')))
+            std::fputc('\n', stream);
+        return early->exitCode;
+    }
+    zaldora::cli::ProgressLine progress;
+    return zaldora::cli::convert(std::get<zaldora::cli::Request>(parsed), progress);
+}

@@ -1,0 +1,469 @@
+// The command-line converter, run as a separate program: its options, its exit codes with
+// their messages, the settings file of the window, and standard output.
+#include "settings/SettingsFile.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+const QString converter = QStringLiteral(ZALDORA_BIN_DIR "/zaldora-vorlagen");
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A record: the account, then the twelve mapped fields, joined by tabs.
+QByteArray record(const QByteArray& account, QList<QByteArray> fields)
+{
+    while (fields.size() < 12)
+        fields.append(QByteArray());
+    return account + '\t' + fields.join('\t') + '\n';
+}
+
+QByteArray utf16le(const QString& text)
+{
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xff));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// Every run happens in a folder of its own with a configuration folder of its own, so no
+// test sees the real settings file or leaves a file behind.
+class ConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("config")));
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+    QString configFolder() const { return path(QStringLiteral("config")); }
+
+    QString source(const QByteArray& bytes, const QString& name = QStringLiteral("quelle.csv"))
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(writeBytes(file, bytes));
+        return file;
+    }
+
+    Outcome run(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.start(converter, arguments);
+        Outcome result;
+        if (!process.waitForFinished(60000)) {
+            ADD_FAILURE() << "the converter did not finish: "
+                          << process.errorString().toStdString();
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode =
+            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    QTemporaryDir folder;
+};
+
+const QByteArray paymentsLines = "Vorlage;Kunde\nV1;Meier\nV2;Schulz\n";
+const QByteArray paymentsRecords =
+    record("Giro", {"V1", "Meier"}) + record("Giro", {"V2", "Schulz"});
+
+struct OptionCase {
+    const char* what;
+    QByteArray input;
+    QStringList options;
+    QByteArray expected;
+};
+
+TEST_F(ConverterTest, eachOptionShapesTheTemplatesFileLikeTheForm)
+{
+    const OptionCase cases[] = {
+        {"two mapped columns, the heading line yields no record",
+         paymentsLines,
+         {"--vorlagenname", "1", "--klientenname", "2"},
+         paymentsRecords},
+        {"each mapping option fills its own record field",
+         "h\nc1;c2;c3;c4;c5;c6;c7;c8;c9;c10;c11;c12\n",
+         {"--vorlagenname",
+          "12",
+          "--klientenname",
+          "11",
+          "--iban",
+          "10",
+          "--bic",
+          "9",
+          "--betreff",
+          "8",
+          "--betrag",
+          "7",
+          "--typ",
+          "6",
+          "--end2end-id",
+          "5",
+          "--mandats-referenz",
+          "4",
+          "--mandats-datum",
+          "3",
+          "--lastschriftfolge",
+          "2",
+          "--creditor-id",
+          "1"},
+         record("Giro",
+                {"c12", "c11", "c10", "c9", "c8", "c7", "c6", "c5", "c4", "c3", "c2", "c1"})},
+        {"column numbers are read like the form's texts: 2.9 is 2, x is none",
+         paymentsLines,
+         {"--vorlagenname", "2.9", "--klientenname", "x"},
+         record("Giro", {"Meier"}) + record("Giro", {"Schulz"})},
+        {"\\t stands for a tab",
+         "h\tk\na\tb;c\n",
+         {"--trennzeichen", "\\t", "--vorlagenname", "2"},
+         record("Giro", {"b;c"})},
+        {"\\T stands for a tab too",
+         "h\tk\na\tb\n",
+         {"--trennzeichen", "\\T", "--iban", "2"},
+         record("Giro", {"", "", "b"})},
+        {"a separator of two characters divides only at the pair",
+         "h\na;;b;c\n",
+         {"--trennzeichen", ";;", "--vorlagenname", "2"},
+         record("Giro", {"b;c"})},
+        {"quotes are deleted and give no protection",
+         "h\n\"M\xfcller; Anna\";5\n",
+         {"--vorlagenname", "2", "--klientenname", "3"},
+         record("Giro", {" Anna", "5"})},
+        {"ISOLatin1 is the encoding when none is given",
+         "h;k\nM\xfcller;1\n",
+         {"--vorlagenname", "1"},
+         record("Giro", {"Müller"})},
+        {"ISOLatin1",
+         "h;k\nM\xfcller;1\n",
+         {"--encoding", "ISOLatin1", "--vorlagenname", "1"},
+         record("Giro", {"Müller"})},
+        {"MacRoman",
+         "h;k\nM\x9fller;1\n",
+         {"--encoding", "MacRoman", "--vorlagenname", "1"},
+         record("Giro", {"Müller"})},
+        {"UTF-8, the name in other letter case",
+         "h;k\nMüller €;1\n",
+         {"--encoding", "utf-8", "--vorlagenname", "1"},
+         record("Giro", {"Müller €"})},
+        {"UTF-16",
+         utf16le(QStringLiteral("h;k\nMüller €;1\n")),
+         {"--encoding", "UTF-16", "--vorlagenname", "1"},
+         record("Giro", {"Müller €"})},
+        {"DOSLatin1",
+         "h;k\nM\x81ller;1\n",
+         {"--encoding", "DOSLatin1", "--vorlagenname", "1"},
+         record("Giro", {"Müller"})},
+        {"WindowsANSI",
+         "h;k\nM\xfcller \x80;1\n",
+         {"--encoding", "WindowsANSI", "--vorlagenname", "1"},
+         record("Giro", {"Müller €"})},
+        {"the heading is the last line holding the start marker",
+         "Bericht\nVorlage;Kunde\nV1;Meier\nV2;Schulz\n",
+         {"--datenanfang", "Kunde", "--vorlagenname", "1"},
+         record("Giro", {"V1"}) + record("Giro", {"V2"})},
+        {"without a start marker the first line is the heading",
+         "Bericht\nVorlage;Kunde\nV1;Meier\n",
+         {"--vorlagenname", "1"},
+         record("Giro", {"Vorlage"}) + record("Giro", {"V1"})},
+        {"lines holding the ignore text yield no record",
+         "h\nV1;a\nSTORNO;b\nV2;c\n",
+         {"--ignorieren", "STORNO", "--vorlagenname", "1"},
+         record("Giro", {"V1"}) + record("Giro", {"V2"})},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString input = source(c.input);
+        const QString output = path(QStringLiteral("Vorlagen-Test.txt"));
+        QFile::remove(output);
+        const Outcome r = run(QStringList{input, "--konto", "Giro", "-o", output} + c.options);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QByteArray());
+        EXPECT_EQ(readAll(output), c.expected);
+    }
+}
+
+TEST_F(ConverterTest, theAccountNameIsTheFirstFieldOfEveryRecordInUtf8)
+{
+    const QString input = source(paymentsLines);
+    const Outcome r =
+        run({input, "--konto", "Geschäftskonto Müller", "--vorlagenname", "1", "-o", "-"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              record("Geschäftskonto Müller", {"V1"}) + record("Geschäftskonto Müller", {"V2"}));
+}
+
+TEST_F(ConverterTest, aDashAsOutputWritesToStandardOutputAndNoFile)
+{
+    const QString input = source(paymentsLines);
+    const Outcome r = run(
+        {input, "--konto", "Giro", "--vorlagenname", "1", "--klientenname", "2", "--ausgabe", "-"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, paymentsRecords);
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(path("-")));
+    EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+}
+
+TEST_F(ConverterTest, withoutOutputOptionItWritesVorlagenTxtInTheCurrentFolder)
+{
+    source(paymentsLines);
+    const Outcome r =
+        run({"quelle.csv", "--konto", "Giro", "--vorlagenname", "1", "--klientenname", "2"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(readAll(path("Vorlagen.txt")), paymentsRecords);
+}
+
+struct FailureCase {
+    const char* what;
+    QStringList arguments; // {source} and {folder} stand for the paths
+    int exitCode;
+    QString message; // the first line of standard error
+};
+
+TEST_F(ConverterTest, eachFailureEndsWithItsExitCodeAndGermanMessageAndTouchesNoFile)
+{
+    source(paymentsLines);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ordner")));
+    const FailureCase cases[] = {
+        {"an unknown option",
+         {"{source}", "--konto", "G", "--gibtsnicht"},
+         1,
+         "Unbekannte Option „gibtsnicht“."},
+        {"an option without its value",
+         {"{source}", "--konto"},
+         1,
+         "Nach „--konto“ fehlt ein Wert."},
+        {"no source file", {"--konto", "G"}, 1, "Es fehlt die Quelldatei."},
+        {"two source files",
+         {"{source}", "{source}", "--konto", "G"},
+         1,
+         "Nur eine Quelldatei angeben, nicht 2: {source}, {source}"},
+        {"no account", {"{source}"}, 1, "Es fehlt --konto mit dem Namen des Auftragskontos."},
+        {"an empty account",
+         {"{source}", "--konto", ""},
+         1,
+         "Es muss ein Auftragskonto eingestellt werden"},
+        {"the window's placeholder account",
+         {"{source}", "--konto", "Unbekannt"},
+         1,
+         "Es muss ein Auftragskonto eingestellt werden"},
+        {"an unknown encoding",
+         {"{source}", "--konto", "G", "--encoding", "Latin9"},
+         1,
+         "Unbekanntes Encoding „Latin9“; möglich sind ISOLatin1, MacRoman, UTF-8, UTF-16, "
+         "DOSLatin1, WindowsANSI."},
+        {"a named settings file that is missing",
+         {"{source}", "--konto", "G", "--einstellungen={folder}/fehlt.plist"},
+         1,
+         "Einstellungsdatei {folder}/fehlt.plist ist nicht vorhanden"},
+        {"the window's settings file missing",
+         {"--einstellungen", "{source}", "--konto", "G"},
+         1,
+         "Einstellungsdatei {folder}/config/csv-vorlagenimport.plist ist nicht vorhanden"},
+        {"the source file missing",
+         {"fehlt.csv", "--konto", "G"},
+         2,
+         "Datei {folder}/fehlt.csv ist nicht vorhanden"},
+        {"a column beyond the last",
+         {"{source}", "--konto", "G", "--iban", "3"},
+         3,
+         "Eintrag in IBAN zu groß, so viele Spalten gibt es nicht"},
+        {"two columns too large: the first in check order",
+         {"{source}", "--konto", "G", "--creditor-id", "9", "--bic", "3", "--iban", "2"},
+         3,
+         "Eintrag in BIC zu groß, so viele Spalten gibt es nicht"},
+        {"a negative column",
+         {"{source}", "--konto", "G", "--betrag", "-1"},
+         3,
+         "Eintrag in Betrag ist negativ, so eine Spalte gibt es nicht"},
+        {"the templates file in a missing folder",
+         {"{source}", "--konto", "G", "-o", "{folder}/fehlt/Vorlagen.txt"},
+         4,
+         "Die Vorlagendatei konnte nicht gespeichert werden:"},
+        {"a folder where the templates file should go",
+         {"{source}", "--konto", "G", "-o", "{folder}/ordner"},
+         4,
+         "Die Vorlagendatei konnte nicht gespeichert werden:"},
+    };
+    const QByteArray earlier = "eine frühere Vorlagendatei\n";
+    ASSERT_TRUE(writeBytes(path("Vorlagen.txt"), earlier));
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto expand = [&](QString text) {
+            return text.replace(QStringLiteral("{source}"), path("quelle.csv"))
+                .replace(QStringLiteral("{folder}"), folder.path());
+        };
+        QStringList arguments;
+        for (const QString& a : c.arguments)
+            arguments.append(expand(a));
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(QString::fromUtf8(r.err).section(QLatin1Char('\n'), 0, 0), expand(c.message));
+        EXPECT_EQ(r.out, QByteArray());
+        EXPECT_EQ(readAll(path("Vorlagen.txt")), earlier);
+        EXPECT_TRUE(QFileInfo(path("ordner")).isDir());
+    }
+}
+
+TEST_F(ConverterTest, aSourceThatCannotBeReadEndsWithExitCodeTwoNamingIt)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ordner.csv")));
+    const Outcome r = run({path("ordner.csv"), "--konto", "G"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(path("ordner.csv"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+}
+
+TEST_F(ConverterTest, aFailedWriteLeavesTheExistingTemplatesFileAsItWas)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    const QString input = source(paymentsLines);
+    const QString target = path("schreibgeschützt/Vorlagen.txt");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("schreibgeschützt")));
+    ASSERT_TRUE(writeBytes(target, "alt\n"));
+    ASSERT_TRUE(QFile::setPermissions(path("schreibgeschützt"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const Outcome r = run({input, "--konto", "G", "--vorlagenname", "1", "-o", target});
+    QFile::setPermissions(path("schreibgeschützt"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_TRUE(r.err.startsWith("Die Vorlagendatei konnte nicht gespeichert werden:"));
+    EXPECT_EQ(readAll(target), QByteArray("alt\n"));
+}
+
+// The window writes its settings file with this writer when the user ends the program.
+zaldora::settings::SettingsToWrite windowSettings()
+{
+    using zaldora::settings::Column;
+    zaldora::settings::SettingsToWrite values;
+    values.column(Column::Vorlagenname) = QStringLiteral("2");
+    values.column(Column::Klientenname) = QStringLiteral("1");
+    values.column(Column::Betrag) = QStringLiteral("3");
+    values.encodingRow = 2; // UTF-8
+    values.accountRow = 1;
+    return values;
+}
+
+const QByteArray utf8Payments = "Kunde;Vorlage;Betrag\nMüller;V1;1.234,56\nSchäfer;V2;7\n";
+
+TEST_F(ConverterTest, settingsOfTheWindowGiveTheColumnsAndTheEncoding)
+{
+    const QString input = source(utf8Payments);
+    const QString settingsFile = path("einstellungen.plist");
+    ASSERT_EQ(zaldora::settings::writeSettingsFile(settingsFile, windowSettings()), QString());
+    const Outcome r = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile, "-o", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, record("Giro", {"V1", "Müller", "", "", "", "1.234,56"})
+                         + record("Giro", {"V2", "Schäfer", "", "", "", "7"}));
+}
+
+TEST_F(ConverterTest, optionsGivenOnTheCommandLineWinOverTheSettings)
+{
+    const QString input = source(utf8Payments);
+    const QString settingsFile = path("einstellungen.plist");
+    ASSERT_EQ(zaldora::settings::writeSettingsFile(settingsFile, windowSettings()), QString());
+    const Outcome r = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile,
+                           "--klientenname", "3", "--encoding", "ISOLatin1", "-o", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The UTF-8 bytes of ü read as ISO 8859-1 are two characters.
+    EXPECT_EQ(r.out, record("Giro", {"V1", "1.234,56", "", "", "", "1.234,56"})
+                         + record("Giro", {"V2", "7", "", "", "", "7"}));
+    const Outcome latin = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile,
+                               "--encoding", "ISOLatin1", "-o", "-"});
+    EXPECT_EQ(latin.out, record("Giro", {"V1", "MÃ¼ller", "", "", "", "1.234,56"})
+                             + record("Giro", {"V2", "SchÃ¤fer", "", "", "", "7"}));
+}
+
+TEST_F(ConverterTest, theBareSettingsOptionReadsTheWindowsOwnFileAndLeavesTheSourceAlone)
+{
+    source(utf8Payments);
+    const QString settingsFile = QDir(configFolder()).filePath("csv-vorlagenimport.plist");
+    ASSERT_EQ(zaldora::settings::writeSettingsFile(settingsFile, windowSettings()), QString());
+    const QByteArray before = readAll(settingsFile);
+    const Outcome r = run({"--einstellungen", "quelle.csv", "--konto", "Giro", "-o", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, record("Giro", {"V1", "Müller", "", "", "", "1.234,56"})
+                         + record("Giro", {"V2", "Schäfer", "", "", "", "7"}));
+    EXPECT_EQ(readAll(settingsFile), before);
+}
+
+TEST_F(ConverterTest, anEncodingRowTheWindowDoesNotHaveReadsLikeNoSelectedRow)
+{
+    // The window selects no row for it, and a load without a row reads UTF-8.
+    const QString input = source("h;k\nMüller;1\n");
+    const QString settingsFile = path("einstellungen.plist");
+    ASSERT_TRUE(writeBytes(settingsFile, "Encoding:7\nVorlagenname:1\n"));
+    const Outcome r = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile, "-o", "-"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, record("Giro", {"Müller"}));
+}
+
+TEST_F(ConverterTest, helpAndVersionGoToStandardOutput)
+{
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    const QString text = QString::fromUtf8(help.out);
+    EXPECT_TRUE(text.startsWith("Aufruf: zaldora-vorlagen [Optionen] QUELLDATEI"))
+        << help.out.toStdString();
+    for (const char* option : {"--ausgabe",       "--konto",
+                               "--trennzeichen",  "--encoding",
+                               "--datenanfang",   "--ignorieren",
+                               "--einstellungen", "--vorlagenname",
+                               "--klientenname",  "--iban",
+                               "--bic",           "--betreff",
+                               "--betrag",        "--typ",
+                               "--end2end-id",    "--mandats-referenz",
+                               "--mandats-datum", "--lastschriftfolge",
+                               "--creditor-id",   "--version"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
+    }
+    EXPECT_EQ(help.err, QByteArray());
+
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QByteArray("zaldora-vorlagen " ZALDORA_VERSION "\n"));
+}
+
+} // namespace
