@@ -13,6 +13,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,22 @@ LoadError failure(const QString& path, const QString& reason)
                      false};
 }
 
+// Asks for large pages under a big text buffer where the system offers them: a file of
+// a hundred megabytes otherwise costs tens of thousands of page faults.
+void adviseLargePages(std::string& buffer)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t large = 2U << 20U;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t end = begin + buffer.capacity();
+    const std::uintptr_t first = (begin + large - 1) & ~(large - 1);
+    if (end > first + large)
+        ::madvise(reinterpret_cast<void*>(first), (end - first) & ~(large - 1), MADV_HUGEPAGE);
+#else
+    (void)buffer;
+#endif
+}
+
 // Closes the file when the load ends, however it ends.
 struct FileCloser {
     int fd;
@@ -167,6 +184,7 @@ void SourceLoader::reserveFor(std::uint64_t fileBytes)
         // Not that much address space: start smaller and let the buffer grow.
         lines.reserve(static_cast<std::size_t>(fileBytes + fileBytes / 8 + 16), 0);
     }
+    adviseLargePages(lines.buffer());
 }
 
 void SourceLoader::feed(std::string_view bytes)
@@ -263,6 +281,10 @@ std::size_t SourceLoader::trimmedEnd(std::string_view buffer, std::size_t floor)
 {
     std::size_t end = buffer.size();
     while (end > floor) {
+        // Most lines end in a visible ASCII character.
+        if (static_cast<unsigned char>(buffer[end - 1]) > 0x20U
+            && static_cast<unsigned char>(buffer[end - 1]) < 0x80U)
+            break;
         std::size_t start = end - 1;
         while (start > floor && (static_cast<unsigned char>(buffer[start]) & 0xC0U) == 0x80U)
             --start;

@@ -26,6 +26,29 @@ std::size_t nextSeparator(std::string_view text, std::string_view separator, std
     return text.find(separator, from);
 }
 
+// How often the byte `c` occurs in `text`, eight bytes at a time: the field count of a line
+// with a one-character separator is on the path of every line loaded.
+std::size_t countByte(std::string_view text, char c)
+{
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        const std::uint64_t t = w ^ pattern;
+        // The high bit of each byte that is zero in t, and of no other byte.
+        const std::uint64_t zero = ~(((t & low7) + low7) | t) & ~low7;
+        // One bit per hit, each at the top of its byte: sum the bytes by a multiplication.
+        count += static_cast<std::size_t>(((zero >> 7) * ones) >> 56);
+    }
+    for (; i < text.size(); ++i)
+        count += text[i] == c;
+    return count;
+}
+
 } // namespace
 
 std::int64_t textToInteger(std::string_view text)
@@ -63,6 +86,8 @@ std::size_t fieldCount(std::string_view text, std::string_view separator)
 {
     if (separator.empty())
         return 1;
+    if (separator.size() == 1)
+        return countByte(text, separator.front()) + 1;
     std::size_t count = 1;
     for (std::size_t at = nextSeparator(text, separator, 0); at != std::string_view::npos;
          at = nextSeparator(text, separator, at + separator.size()))

@@ -1,0 +1,206 @@
+// Loading a large source file: the core load's throughput and peak memory for ISO 8859-1 and
+// UTF-8, and the widget path from the button press to the first rows on screen.
+//
+//   loading_bench --benchmark_filter=Core     core load: MB/s, peak memory over file size
+//   loading_bench --benchmark_filter=Window   button press to first rows painted (offscreen)
+//
+// The input is generated in a temporary folder: 1,000,000 lines of 10 ";"-separated fields.
+#include "csv_input/SourceLoader.h"
+#include "main_window/Fenster1.h"
+#include "main_window/GridModel.h"
+#include "main_window/UserDialogs.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int lineCount = 1'000'000;
+
+// A line of about 150 bytes: names with umlauts, an IBAN, an amount, and every seventh line
+// a quoted subject.
+std::string makeLine(int i, bool latin1)
+{
+    const char* ue = latin1 ? "\xFC" : "\xC3\xBC";
+    const char* oe = latin1 ? "\xF6" : "\xC3\xB6";
+    const char* sz = latin1 ? "\xDF" : "\xC3\x9F";
+    std::string line;
+    line.reserve(180);
+    line += std::string("M") + ue + "ller Bau GmbH & Co. KG;DE8937040044053201"
+            + std::to_string(3000 + i % 1000) + ";COBADEFFXXX;";
+    if (i % 7 == 0)
+        line += std::string("\"Rechnungsnummer ") + std::to_string(i) + ", Gr" + oe + sz + "e L\"";
+    else
+        line += std::string("Rechnungsnummer ") + std::to_string(i) + " Stra" + sz + "e";
+    line += ";" + std::to_string(i % 5000) + "." + std::to_string(10 + i % 90)
+            + ";sepadebitcor1;E2E-" + std::to_string(i) + ";MREF-" + std::to_string(i)
+            + ";2024-01-31;RCUR\r\n";
+    return line;
+}
+
+struct Inputs {
+    QTemporaryDir dir;
+    QString latin1;
+    QString utf8;
+    std::uint64_t latin1Bytes = 0;
+    std::uint64_t utf8Bytes = 0;
+
+    Inputs()
+    {
+        latin1 = dir.filePath(QStringLiteral("latin1.csv"));
+        utf8 = dir.filePath(QStringLiteral("utf8.csv"));
+        latin1Bytes = write(latin1, true);
+        utf8Bytes = write(utf8, false);
+    }
+
+    static std::uint64_t write(const QString& path, bool latin1)
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        std::uint64_t bytes = 0;
+        std::string block;
+        for (int i = 0; i < lineCount; ++i) {
+            block += makeLine(i, latin1);
+            if (block.size() > (1U << 20U)) {
+                out << block;
+                bytes += block.size();
+                block.clear();
+            }
+        }
+        out << block;
+        bytes += block.size();
+        return bytes;
+    }
+};
+
+Inputs& inputs()
+{
+    static Inputs in;
+    return in;
+}
+
+long statusKilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    }
+    return -1;
+}
+
+// Resets the process's peak resident size to its current one (Linux 4.0 and later).
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void coreLoad(benchmark::State& state, bool latin1)
+{
+    const QString path = latin1 ? inputs().latin1 : inputs().utf8;
+    const std::uint64_t bytes = latin1 ? inputs().latin1Bytes : inputs().utf8Bytes;
+    const auto encoding = latin1 ? zaldora::SourceEncoding::Latin1 : zaldora::SourceEncoding::Utf8;
+    double peakOverFile = 0;
+    double afterOverFile = 0;
+    std::size_t lines = 0;
+    std::int64_t columns = 0;
+    for (auto _ : state) {
+        const long before = statusKilobytes("VmRSS:");
+        resetPeak();
+        auto result = zaldora::loadSourceFile(path, encoding, ";");
+        const long peak = statusKilobytes("VmHWM:");
+        const long after = statusKilobytes("VmRSS:");
+        auto* loaded = std::get_if<zaldora::LoadedSource>(&result);
+        if (loaded == nullptr) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        lines = loaded->lines.size();
+        columns = loaded->columnCount;
+        peakOverFile = static_cast<double>(peak - before) * 1024.0 / static_cast<double>(bytes);
+        afterOverFile = static_cast<double>(after - before) * 1024.0 / static_cast<double>(bytes);
+        benchmark::DoNotOptimize(loaded->lines.textBytes());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["columns"] = static_cast<double>(columns);
+    state.counters["peak_over_file"] = peakOverFile;
+    state.counters["kept_over_file"] = afterOverFile;
+}
+
+void CoreLoadLatin1(benchmark::State& state) { coreLoad(state, true); }
+void CoreLoadUtf8(benchmark::State& state) { coreLoad(state, false); }
+BENCHMARK(CoreLoadLatin1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(CoreLoadUtf8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+class NoDialogs final : public zaldora::UserDialogs {
+public:
+    QString file;
+    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    QString chooseFileToOpen() override { return file; }
+    QString chooseFileToSave(const QString&, const QString&) override { return {}; }
+    void showConfirmation() override {}
+};
+
+// From the press of "CSV-Datei auswählen" (the dialog answering at once) to the grid's first
+// rows painted.
+void windowLoad(benchmark::State& state, bool latin1)
+{
+    NoDialogs dialogs;
+    dialogs.file = latin1 ? inputs().latin1 : inputs().utf8;
+    zaldora::Fenster1Services services;
+    services.dialogs = &dialogs;
+    services.quit = [](int) {};
+    services.settingsFilePath = [] { return QString(); };
+    services.accountNames = [](const QStringList&) { return QString(); };
+    zaldora::Fenster1 window(services);
+    window.pop_Encoding->setCurrentIndex(latin1 ? 0 : 2);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window.btn_datei_Action();
+        window.Listbox1->viewport()->repaint();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (window.gridModel()->rowCount() != lineCount) {
+            state.SkipWithError("grid not filled");
+            break;
+        }
+    }
+    state.counters["rows"] = window.gridModel()->rowCount();
+}
+
+void WindowLoadLatin1(benchmark::State& state) { windowLoad(state, true); }
+void WindowLoadUtf8(benchmark::State& state) { windowLoad(state, false); }
+BENCHMARK(WindowLoadLatin1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(WindowLoadUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
