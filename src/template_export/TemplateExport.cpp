@@ -31,6 +31,18 @@ class BufferedSink {
 public:
     explicit BufferedSink(QIODevice& out) : m_out(out), m_buffer(new char[writeBufferBytes]) {}
 
+    // Room for `size` bytes in one piece, handing the buffer on first if needed; nullptr
+    // when a piece that large cannot fit the buffer at all. Fill it, then call advance().
+    char* room(std::size_t size)
+    {
+        if (size > writeBufferBytes)
+            return nullptr;
+        if (m_used + size > writeBufferBytes)
+            flush();
+        return m_buffer.get() + m_used;
+    }
+    void advance(std::size_t size) { m_used += size; }
+
     void put(char c)
     {
         if (m_used == writeBufferBytes)
@@ -50,22 +62,6 @@ public:
         }
     }
 
-    // A tab inside a field would add a field to the record, so it goes out as one blank.
-    void appendField(std::string_view bytes, bool mayHoldTabs)
-    {
-        if (!mayHoldTabs) {
-            append(bytes);
-            return;
-        }
-        for (std::size_t tab = bytes.find('\t'); tab != std::string_view::npos;
-             tab = bytes.find('\t')) {
-            append(bytes.substr(0, tab));
-            put(' ');
-            bytes.remove_prefix(tab + 1);
-        }
-        append(bytes);
-    }
-
     void flush()
     {
         if (m_ok && m_used > 0) {
@@ -83,6 +79,48 @@ private:
     std::size_t m_used = 0;
     bool m_ok = true;
 };
+
+char* copyBytes(char* to, std::string_view bytes)
+{
+    std::memcpy(to, bytes.data(), bytes.size());
+    return to + bytes.size();
+}
+
+// One record: the account, the twelve fields, tabs between them and a line feed. A tab inside
+// a field would add a field to the record, so it goes out as one blank.
+void writeRecord(BufferedSink& sink, std::string_view account,
+                 const std::array<std::string_view, mappedFieldCount>& values, bool mayHoldTabs)
+{
+    std::size_t size = account.size() + mappedFieldCount + 1;
+    for (const std::string_view value : values)
+        size += value.size();
+    if (char* const begin = sink.room(size)) {
+        char* at = copyBytes(begin, account);
+        for (const std::string_view value : values) {
+            *at++ = '\t';
+            char* const field = at;
+            at = copyBytes(at, value);
+            if (mayHoldTabs)
+                std::replace(field, at, '\t', ' ');
+        }
+        *at = '\n';
+        sink.advance(size);
+        return;
+    }
+    // A record larger than the whole buffer goes out in pieces.
+    sink.append(account);
+    for (std::string_view value : values) {
+        sink.put('\t');
+        for (std::size_t tab = mayHoldTabs ? value.find('\t') : std::string_view::npos;
+             tab != std::string_view::npos; tab = value.find('\t')) {
+            sink.append(value.substr(0, tab));
+            sink.put(' ');
+            value.remove_prefix(tab + 1);
+        }
+        sink.append(value);
+    }
+    sink.put('\n');
+}
 
 std::string withoutTabs(std::string text)
 {
@@ -167,9 +205,14 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
     BufferedSink sink(out);
     std::vector<std::string_view> fields;
     std::array<std::string_view, mappedFieldCount> values;
-    // With a tab as the separator no field can hold one.
-    const bool fieldsMayHoldTabs = plan.separator != "\t";
     constexpr std::string_view noBic = "00000000";
+
+    // Tabs are rare in a source whose separator is not a tab, so they are sought ahead through
+    // the lines' common buffer instead of line by line: `nextTab` is the first tab at or after
+    // the current line (or the buffer's end). With a tab as the separator no field holds one.
+    const bool fieldsMayHoldTabs = plan.separator != "\t";
+    const char* const textEnd = lines.empty() ? nullptr : lines[0].data() + lines.textBytes();
+    const char* nextTab = nullptr;
 
     // The start row is the heading line: its own record is never written.
     for (std::size_t r = plan.startRow + 1; r < lines.size() && sink.ok(); ++r) {
@@ -186,14 +229,16 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
         }
         if (values[bicField] == noBic)
             continue;
-        const bool mayHoldTabs =
-            fieldsMayHoldTabs && std::memchr(line.data(), '\t', line.size()) != nullptr;
-        sink.append(plan.accountName);
-        for (const std::string_view value : values) {
-            sink.put('\t');
-            sink.appendField(value, mayHoldTabs);
+        bool mayHoldTabs = false;
+        if (fieldsMayHoldTabs) {
+            if (nextTab == nullptr || nextTab < line.data()) {
+                const void* tab =
+                    std::memchr(line.data(), '\t', static_cast<std::size_t>(textEnd - line.data()));
+                nextTab = tab != nullptr ? static_cast<const char*>(tab) : textEnd;
+            }
+            mayHoldTabs = nextTab < line.data() + line.size();
         }
-        sink.put('\n');
+        writeRecord(sink, plan.accountName, values, mayHoldTabs);
     }
     sink.flush();
     return sink.ok();

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <initializer_list>
 #include <string>
@@ -311,9 +312,11 @@ TEST(TemplateRecords, sourceFieldsArePassedThroughUnchanged)
 
 TEST(TemplateRecords, aTabInsideAFieldIsWrittenAsOneBlank)
 {
-    const SourceLines lines = linesOf({"Kopf", "V\t1;Mei\t\ter\t;x", "V2;Schulz"});
+    const SourceLines lines =
+        linesOf({"Kopf", "V\t1;Mei\t\ter\t;x", "V2;Schulz", "V3;Sch", "V4\t;\tmidt"});
     const ExportRun run = exportTo(lines, ";", 3, formWith({{0, "1"}, {1, "2"}}, "Gi\tro"));
-    EXPECT_EQ(run.output, record("Gi ro", {"V 1", "Mei  er "}) + record("Gi ro", {"V2", "Schulz"}));
+    EXPECT_EQ(run.output, record("Gi ro", {"V 1", "Mei  er "}) + record("Gi ro", {"V2", "Schulz"})
+                              + record("Gi ro", {"V3", "Sch"}) + record("Gi ro", {"V4 ", " midt"}));
     for (const auto& lineOut : QByteArray::fromStdString(run.output).split('\n')) {
         if (!lineOut.isEmpty()) {
             EXPECT_EQ(lineOut.count('\t'), 12);
@@ -364,9 +367,13 @@ TEST(TemplateRecords, manyRecordsAndARecordLargerThanTheBufferArriveWhole)
         lines.appendLine(name + ";" + amount + ";DE0012345678");
         expected += record("Giro", {name, "", "", "", "", amount});
     }
-    const std::string huge(3 * 1024 * 1024 + 17, 'z');
+    std::string huge(3 * 1024 * 1024 + 17, 'z');
+    huge[5] = huge[2 * 1024 * 1024] = '\t';
     lines.appendLine("Riesig;" + huge);
+    std::replace(huge.begin(), huge.end(), '\t', ' ');
     expected += record("Giro", {"Riesig", "", "", "", "", huge});
+    lines.appendLine("Danach;1");
+    expected += record("Giro", {"Danach", "", "", "", "", "1"});
 
     const ExportRun run = exportTo(lines, ";", 3, formWith({{0, "1"}, {5, "2"}}));
     EXPECT_TRUE(run.written);
