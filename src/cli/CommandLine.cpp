@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "settings/SettingsFile.h"
+#include "text/TextRules.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -21,8 +22,9 @@ const std::array<QString, 6> encodingNames = {
 
 const QString settingsOptionName = QStringLiteral("einstellungen");
 
-// The order account the window refuses: its popup shows this while no account is known.
-const QString unknownAccount = QStringLiteral("Unbekannt");
+// The order account the window refuses, in any letter case: its popup shows this while no
+// account is known.
+constexpr std::string_view unknownAccount = "Unbekannt";
 
 QString fromView(std::string_view text)
 {
@@ -218,7 +220,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     if (!parser.isSet(account))
         return badUsage(QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos."));
     request.account = parser.value(account);
-    if (request.account.isEmpty() || request.account == unknownAccount)
+    if (request.account.isEmpty()
+        || text::equalsIgnoringCase(request.account.toStdString(), unknownAccount))
         return badUsage(QStringLiteral("Es muss ein Auftragskonto eingestellt werden"));
     request.separator = parser.value(separator);
     if (parser.isSet(encoding)) {
