@@ -12,10 +12,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -106,10 +106,7 @@ long statusKilobytes(const char* key)
 }
 
 // Resets the process's peak resident size to its current one (Linux 4.0 and later).
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void coreLoad(benchmark::State& state, bool latin1)
 {
@@ -153,7 +150,10 @@ BENCHMARK(CoreLoadUtf8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3
 class NoDialogs final : public zaldora::UserDialogs {
 public:
     QString file;
-    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void showMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     QString chooseFileToOpen() override { return file; }
     QString chooseFileToSave(const QString&, const QString&) override { return {}; }
     void showConfirmation() override {}

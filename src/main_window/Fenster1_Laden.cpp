@@ -1,16 +1,178 @@
 // Choosing and loading the source file.
 #include "main_window/Fenster1.h"
 
+#include "csv_input/SourceLoader.h"
+#include "main_window/GridModel.h"
+#include "main_window/UserDialogs.h"
+
+#include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTableView>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <variant>
 
 namespace zaldora {
 
-void Fenster1::Dateiauswahl() {}
-void Fenster1::Laden() {}
-void Fenster1::btn_datei_Action() {}
-void Fenster1::PushButton1_Action() {}
-void Fenster1::dragEnterEvent(QDragEnterEvent* event) { QMainWindow::dragEnterEvent(event); }
-void Fenster1::dropEvent(QDropEvent* event) { QMainWindow::dropEvent(event); }
+namespace {
+
+const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
+
+// A progress dialog for a load that takes longer than about half a second; quicker loads
+// show none.
+class LoadProgressDialog {
+public:
+    explicit LoadProgressDialog(QWidget* window) : m_window(window) { m_clock.start(); }
+    ~LoadProgressDialog() { delete m_dialog; }
+    LoadProgressDialog(const LoadProgressDialog&) = delete;
+    LoadProgressDialog& operator=(const LoadProgressDialog&) = delete;
+
+    LoadProgress callback()
+    {
+        return [this](std::uint64_t done, std::uint64_t total) { return update(done, total); };
+    }
+
+private:
+    static constexpr int steps = 1000;
+
+    bool update(std::uint64_t done, std::uint64_t total)
+    {
+        if (m_dialog == nullptr) {
+            if (m_clock.elapsed() < 500 || done >= total)
+                return true;
+            m_dialog = new QProgressDialog(QStringLiteral("Die Datei wird eingelesen …"),
+                                           QStringLiteral("Abbrechen"), 0, steps, m_window);
+            m_dialog->setObjectName(QStringLiteral("loadProgress"));
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->show();
+        }
+        // Setting the value of a modal progress dialog lets it draw and notice the cancel button.
+        m_dialog->setValue(static_cast<int>(done * steps / std::max<std::uint64_t>(total, 1)));
+        return !m_dialog->wasCanceled();
+    }
+
+    QWidget* m_window;
+    QElapsedTimer m_clock;
+    QPointer<QProgressDialog> m_dialog;
+};
+
+// Takes `path` as the chosen file, as the open dialog's answer or a dropped file, and loads it.
+void useChosenFile(Fenster1& window, const QString& path)
+{
+    window.f = path;
+    if (!window.f.isEmpty())
+        window.StaticText3->setText(QFileInfo(window.f).fileName());
+    if (!window.f.isEmpty() && QFileInfo::exists(window.f))
+        window.Laden();
+    else
+        window.dialogs().showMessage(chooseFirst);
+}
+
+// The first local file among dropped data, or the empty text.
+QString droppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    const auto local =
+        std::find_if(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    return local == urls.end() ? QString() : local->toLocalFile();
+}
+
+} // namespace
+
+void Fenster1::Dateiauswahl()
+{
+    f = dialogs().chooseFileToOpen();
+    if (!f.isEmpty())
+        StaticText3->setText(QFileInfo(f).fileName());
+}
+
+void Fenster1::btn_datei_Action()
+{
+    Dateiauswahl();
+    if (!f.isEmpty() && QFileInfo::exists(f))
+        Laden();
+    else
+        dialogs().showMessage(chooseFirst);
+}
+
+void Fenster1::PushButton1_Action()
+{
+    if (!f.isEmpty())
+        Laden();
+    else
+        dialogs().showMessage(chooseFirst);
+}
+
+void Fenster1::Laden()
+{
+    trennzeichen = separatorInEffect(ed_separator->text().toStdString());
+    const QString path = QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath());
+    if (!QFileInfo::exists(f)) {
+        dialogs().showMessage(QStringLiteral("Datei ") + path
+                              + QStringLiteral(" ist nicht vorhanden"));
+        return;
+    }
+
+    // The file is read into fresh storage; the lines, counts and grid change only when the
+    // whole file has been read.
+    LoadResult result = [&] {
+        LoadProgressDialog progress(this);
+        return loadSourceFile(path, encodingForRow(pop_Encoding->currentIndex()), trennzeichen,
+                              progress.callback());
+    }();
+    if (const auto* error = std::get_if<LoadError>(&result)) {
+        if (!error->cancelled)
+            dialogs().showMessage(error->message);
+        return;
+    }
+    auto& loaded = std::get<LoadedSource>(result);
+    zeilen = std::move(loaded.lines);
+    anz_zeilen = static_cast<std::int64_t>(zeilen.size());
+    anz_spalten = loaded.columnCount;
+
+    // All columns get the same width. The model's reset gives every column the default size.
+    Listbox1->horizontalHeader()->setDefaultSectionSize(
+        GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
+    constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
+    m_gridModel->show(&zeilen, trennzeichen, static_cast<int>(std::min(anz_spalten, mostColumns)));
+    Listbox1->scrollToTop();
+}
+
+void Fenster1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        QMainWindow::dragEnterEvent(event);
+}
+
+void Fenster1::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    useChosenFile(*this, path);
+}
 
 } // namespace zaldora

@@ -2,6 +2,9 @@
 
 #include "text/TextRules.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <limits>
 
 namespace zaldora {
@@ -18,6 +21,21 @@ void GridModel::show(const SourceLines* lines, std::string_view separator, int c
     m_cachedRow = -1;
     m_cachedFields.clear();
     endResetModel();
+}
+
+int GridModel::columnWidth(const QString& typed, int gridWidth)
+{
+    constexpr int fallback = 150;
+    // The header's own limit on a section's size.
+    constexpr double widest = 1048575;
+    static const QRegularExpression number(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(%?)\\s*$"));
+    const QRegularExpressionMatch match = number.match(typed);
+    if (!match.hasMatch())
+        return fallback;
+    double width = match.captured(1).toDouble();
+    if (!match.captured(2).isEmpty())
+        width = width * gridWidth / 100.0;
+    return static_cast<int>(std::lround(std::min(width, widest)));
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const

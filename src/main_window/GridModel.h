@@ -21,6 +21,11 @@ public:
     // The lines are not copied: they must stay unchanged until the next call of show().
     void show(const SourceLines* lines, std::string_view separator, int columns);
 
+    // The width of every column from the text typed as the column width: empty gives 150,
+    // a plain number is a width in points, a number followed by "%" that share of
+    // `gridWidth`; anything else gives 150.
+    static int columnWidth(const QString& typed, int gridWidth);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

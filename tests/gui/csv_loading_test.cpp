@@ -1,0 +1,416 @@
+// Choosing the source file and loading it into the grid: the buttons, their messages, the
+// grid's columns and widths, encodings, failures that keep the earlier load, and dropping a file.
+#include "ScriptedServices.h"
+
+#include "main_window/Fenster1.h"
+#include "main_window/GridModel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using MainWindow = zaldora::Fenster1;
+using zaldora::testing::ScriptedWorld;
+
+namespace {
+
+const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return path;
+}
+
+QStringList storedLines(const MainWindow& w)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < w.zeilen.size(); ++i) {
+        const auto line = w.zeilen[i];
+        lines.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    }
+    return lines;
+}
+
+// The grid as the user sees it: every cell of every row, cells of a row joined by "|".
+QStringList gridRows(const MainWindow& w)
+{
+    const auto* model = w.Listbox1->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->index(r, c).data().toString());
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+QStringList headings(const MainWindow& w)
+{
+    const auto* model = w.Listbox1->model();
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts.append(model->headerData(c, Qt::Horizontal).toString());
+    return texts;
+}
+
+QList<int> widths(const MainWindow& w)
+{
+    QList<int> sizes;
+    for (int c = 0; c < w.Listbox1->model()->columnCount(); ++c)
+        sizes.append(w.Listbox1->horizontalHeader()->sectionSize(c));
+    return sizes;
+}
+
+void choose(ScriptedWorld& world, MainWindow& w, const QString& path)
+{
+    world.dialogs.openAnswers.enqueue(path);
+    w.btn_datei->click();
+}
+
+} // namespace
+
+class CsvLoadingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void reloadWithoutAChosenFileAsksForOne()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.PushButton1->click();
+        QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
+        QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+        QCOMPARE(w.anz_zeilen, 0);
+    }
+
+    void choosingAFileShowsItsNameAndFillsTheGrid()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("Überweisungen.csv"), "a;b;c\nd;e\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, path);
+
+        QVERIFY(world.dialogs.messages.isEmpty());
+        QCOMPARE(w.f, path);
+        QCOMPARE(w.StaticText3->text(), QStringLiteral("Überweisungen.csv"));
+        QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
+        QCOMPARE(w.anz_zeilen, 2);
+        QCOMPARE(w.anz_spalten, 3);
+        QCOMPARE(w.trennzeichen, std::string(";"));
+        QCOMPARE(headings(w), (QStringList{"Spalte 1", "Spalte 2", "Spalte 3"}));
+        QCOMPARE(gridRows(w), (QStringList{"a|b|c", "d|e|"}));
+        QCOMPARE(widths(w), (QList<int>{150, 150, 150}));
+    }
+
+    void columnWidthFollowsTheTypedWidth_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("points");  // a width in points, or -1
+        QTest::addColumn<int>("percent"); // a share of the grid's width, or -1
+        QTest::newRow("empty") << QString() << 150 << -1;
+        QTest::newRow("plain number") << QStringLiteral("80") << 80 << -1;
+        QTest::newRow("blanks around") << QStringLiteral(" 80 ") << 80 << -1;
+        QTest::newRow("fraction") << QStringLiteral("79.6") << 80 << -1;
+        QTest::newRow("percent") << QStringLiteral("25%") << -1 << 25;
+        QTest::newRow("percent with blank") << QStringLiteral("50 %") << -1 << 50;
+        QTest::newRow("letters") << QStringLiteral("breit") << 150 << -1;
+        QTest::newRow("unit") << QStringLiteral("80px") << 150 << -1;
+        QTest::newRow("negative") << QStringLiteral("-80") << 150 << -1;
+        QTest::newRow("comma") << QStringLiteral("80,5") << 150 << -1;
+        QTest::newRow("percent alone") << QStringLiteral("%") << 150 << -1;
+    }
+
+    void columnWidthFollowsTheTypedWidth()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, points);
+        QFETCH(int, percent);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b;c\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.show();
+        // A user's own width for a column lasts only until the next load.
+        choose(world, w, path);
+        w.Listbox1->horizontalHeader()->resizeSection(0, 333);
+        w.ed_breite->setText(typed);
+        w.PushButton1->click();
+
+        const int expected =
+            points >= 0 ? points : qRound(w.Listbox1->viewport()->width() * percent / 100.0);
+        QCOMPARE(widths(w), (QList<int>{expected, expected, expected}));
+        QVERIFY(world.dialogs.messages.isEmpty());
+        QCOMPARE(zaldora::GridModel::columnWidth(typed, 400),
+                 points >= 0 ? points : qRound(400 * percent / 100.0));
+    }
+
+    void cancellingTheDialogForgetsTheFileButKeepsTheGrid()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, path);
+        choose(world, w, QString());
+
+        QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
+        QVERIFY(w.f.isEmpty());
+        QCOMPARE(w.StaticText3->text(), QStringLiteral("liste.csv"));
+        QCOMPARE(gridRows(w), QStringList{"a|b"});
+        w.PushButton1->click();
+        QCOMPARE(world.dialogs.messages, (QStringList{chooseFirst, chooseFirst}));
+        QCOMPARE(storedLines(w), QStringList{"a;b"});
+    }
+
+    void aChosenFileThatIsGoneIsNotLoaded()
+    {
+        QTemporaryDir dir;
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, dir.filePath(QStringLiteral("fehlt.csv")));
+        QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
+        QCOMPARE(w.StaticText3->text(), QStringLiteral("fehlt.csv"));
+        QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+    }
+
+    void reloadTakesTheNewSeparator_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("separator");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<qint64>("columns");
+        // Trailing tabs are white space, except where the tab is the separator.
+        QTest::newRow("backslash t")
+            << QStringLiteral("\\t") << QByteArray("\t") << QStringList{"a\tb;c\t\t", "d"}
+            << QStringList{"a|b;c||", "d|||"} << qint64(4);
+        QTest::newRow("backslash capital T")
+            << QStringLiteral("\\T") << QByteArray("\t") << QStringList{"a\tb;c\t\t", "d"}
+            << QStringList{"a|b;c||", "d|||"} << qint64(4);
+        QTest::newRow("two semicolons: no line has them")
+            << QStringLiteral(";;") << QByteArray(";;") << QStringList{"a\tb;c", "d"}
+            << QStringList{"", ""} << qint64(0);
+        QTest::newRow("semicolon")
+            << QStringLiteral(";") << QByteArray(";") << QStringList{"a\tb;c", "d"}
+            << QStringList{"a\tb|c", "d|"} << qint64(2);
+        QTest::newRow("empty: one field per line")
+            << QString() << QByteArray() << QStringList{"a\tb;c", "d"} << QStringList{"a\tb;c", "d"}
+            << qint64(1);
+    }
+
+    void reloadTakesTheNewSeparator()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, separator);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, rows);
+        QFETCH(qint64, columns);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("liste.txt"), "a\tb;c\t\t\nd\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.ed_separator->setText(QStringLiteral("x;x;x"));
+        choose(world, w, path);
+        w.ed_separator->setText(typed);
+        QCOMPARE(w.trennzeichen, std::string("x;x;x"));
+        w.PushButton1->click();
+
+        QCOMPARE(w.trennzeichen, separator.toStdString());
+        QCOMPARE(w.anz_spalten, columns);
+        QCOMPARE(storedLines(w), lines);
+        QCOMPARE(gridRows(w), rows);
+    }
+
+    void aNarrowerFileStartsTheColumnCountAfresh()
+    {
+        QTemporaryDir dir;
+        const QString wide = writeFile(dir, QStringLiteral("breit.csv"), "a;b;c;d\n");
+        const QString narrow = writeFile(dir, QStringLiteral("schmal.csv"), "a;b\nc\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, wide);
+        QCOMPARE(w.anz_spalten, 4);
+        choose(world, w, narrow);
+        QCOMPARE(w.anz_spalten, 2);
+        QCOMPARE(w.anz_zeilen, 2);
+        QCOMPARE(gridRows(w), (QStringList{"a|b", "c|"}));
+    }
+
+    void aFileWithoutTheSeparatorShowsRowsWithoutColumns()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("text.txt"), "abc\ndef");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, path);
+        QCOMPARE(w.anz_spalten, 0);
+        QCOMPARE(w.Listbox1->model()->columnCount(), 0);
+        QCOMPARE(w.Listbox1->model()->rowCount(), 2);
+        QCOMPARE(storedLines(w), (QStringList{"abc", "def"}));
+    }
+
+    void anEmptyFileIsOneEmptyRow()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("leer.csv"), "");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, path);
+        QCOMPARE(w.anz_zeilen, 1);
+        QCOMPARE(storedLines(w), QStringList{QString()});
+        QCOMPARE(w.Listbox1->model()->rowCount(), 1);
+    }
+
+    void theChosenEncodingDecidesTheCharacters_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
+        const QString text = QStringLiteral("Müller;Łukasz Dvořák;5 €");
+        QTest::newRow("UTF-8") << 2 << text.toUtf8() << text;
+        QTest::newRow("UTF-8 read as ISOLatin1")
+            << 0 << text.toUtf8() << QString::fromLatin1(text.toUtf8());
+        QTest::newRow("ISOLatin1") << 0
+                                   << QByteArray("M\xFCller;Stra\xDF"
+                                                 "e")
+                                   << "Müller;Straße";
+        QTest::newRow("MacRoman") << 1 << QByteArray("M\x9Fller;\xDB") << "Müller;€";
+        QTest::newRow("UTF-16") << 3
+                                << QByteArray(reinterpret_cast<const char*>(u"\uFEFFMüller;€"), 18)
+                                << "Müller;€";
+        QTest::newRow("DOSLatin1") << 4
+                                   << QByteArray("M\x81ller;Stra\xE1"
+                                                 "e")
+                                   << "Müller;Straße";
+        QTest::newRow("WindowsANSI") << 5 << QByteArray("M\xFCller;\x80") << "Müller;€";
+        QTest::newRow("invalid byte") << 2 << QByteArray("M\xFCller;x") << "M\uFFFDller;x";
+    }
+
+    void theChosenEncodingDecidesTheCharacters()
+    {
+        QFETCH(int, row);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("liste.csv"), bytes);
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.pop_Encoding->setCurrentIndex(row);
+        choose(world, w, path);
+        QCOMPARE(storedLines(w), QStringList{line});
+        QCOMPARE(w.Listbox1->model()->index(0, 0).data().toString(), line.section(';', 0, 0));
+    }
+
+    void aDeletedFileIsReportedAndTheEarlierLoadStays()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b;c\nd;e\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, path);
+        QVERIFY(QFile::remove(path));
+        w.ed_separator->setText(QStringLiteral(","));
+        w.PushButton1->click();
+
+        QCOMPARE(world.dialogs.messages,
+                 QStringList{QStringLiteral("Datei ") + QDir::toNativeSeparators(path)
+                             + QStringLiteral(" ist nicht vorhanden")});
+        QCOMPARE(w.trennzeichen, std::string(","));
+        QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
+        QCOMPARE(w.anz_zeilen, 2);
+        QCOMPARE(w.anz_spalten, 3);
+        QCOMPARE(gridRows(w), (QStringList{"a|b|c", "d|e|"}));
+    }
+
+    void anUnreadableFileIsReportedAndTheEarlierLoadStays()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b;c\nd;e\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, path);
+        // A folder in the file's place: it exists but cannot be read as a file.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        w.ed_separator->setText(QStringLiteral(","));
+        w.PushButton1->click();
+
+        QCOMPARE(world.dialogs.messages,
+                 QStringList{QStringLiteral("Datei ") + QDir::toNativeSeparators(path)
+                             + QStringLiteral(" kann nicht gelesen werden. Das ist ein Ordner, "
+                                              "keine Datei. Die bisher geladenen Daten bleiben "
+                                              "unverändert.")});
+        QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
+        QCOMPARE(w.anz_spalten, 3);
+        QCOMPARE(gridRows(w), (QStringList{"a|b|c", "d|e|"}));
+    }
+
+    void droppingAFileChoosesAndLoadsIt()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("gezogen.csv"), "x;y\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.show();
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &drop);
+
+        QVERIFY(world.dialogs.messages.isEmpty());
+        QCOMPARE(w.f, path);
+        QCOMPARE(w.StaticText3->text(), QStringLiteral("gezogen.csv"));
+        QCOMPARE(gridRows(w), QStringList{"x|y"});
+    }
+
+    void droppingSomethingElseIsRefused()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.show();
+        QMimeData text;
+        text.setText(QStringLiteral("a;b"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(&w, &enter);
+        QVERIFY(!enter.isAccepted());
+
+        QTemporaryDir dir;
+        QMimeData gone;
+        gone.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("fehlt.csv")))});
+        QDragEnterEvent enterGone(QPoint(10, 10), Qt::CopyAction, &gone, Qt::LeftButton,
+                                  Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enterGone);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &gone, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &drop);
+        QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
+        QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(CsvLoadingTest)
+#include "csv_loading_test.moc"
