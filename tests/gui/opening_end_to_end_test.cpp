@@ -95,6 +95,9 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), display);
+        // No session bus: the program must not reach the desktop session that runs the test
+        // (libdbus also leaks on the failed bus lookup, which LeakSanitizer would report).
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         environment.insert(QStringLiteral("HOME"), layout.filePath(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            layout.filePath(QStringLiteral("config")));
@@ -130,8 +133,9 @@ private Q_SLOTS:
                 {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(box),
                  QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(app.waitForFinished(20000), "the program did not end after the message");
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
+        const QByteArray output = app.readAll();
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0,
+                 output.constData());
 
         QCOMPARE(readAll(settings), saved);
         QCOMPARE(QDir(layout.filePath(QStringLiteral("config"))).entryList(QDir::Files),
