@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rejoined += fields[k];
         }
         require(rejoined == line);
-        require(zaldora::text::field(line, separator, static_cast<std::int64_t>(count + 1))
-                    .empty());
+        require(
+            zaldora::text::field(line, separator, static_cast<std::int64_t>(count + 1)).empty());
         require(zaldora::text::containsText(line, separator) == (count > 1));
         if (count > 1)
             widest = std::max(widest, static_cast<std::int64_t>(count));
