@@ -82,7 +82,9 @@ private:
 
 char* copyBytes(char* to, std::string_view bytes)
 {
-    std::memcpy(to, bytes.data(), bytes.size());
+    // An empty view may hold no address at all, which memcpy must not be given.
+    if (!bytes.empty())
+        std::memcpy(to, bytes.data(), bytes.size());
     return to + bytes.size();
 }
 
