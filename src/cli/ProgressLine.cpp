@@ -22,13 +22,14 @@ ProgressLine::~ProgressLine() { clear(); }
 
 void ProgressLine::show(const QString& text, bool newStep)
 {
-    if (!m_enabled)
+    if (!m_enabled || (m_shown && text == m_text))
         return;
     const qint64 now = m_sinceStart.elapsed();
     if (now < quietMilliseconds || (m_shown && !newStep && now - m_lastUpdate < updateMilliseconds))
         return;
     m_lastUpdate = now;
     m_shown = true;
+    m_text = text;
     std::fprintf(stderr, "%s%s", eraseLine, text.toUtf8().constData());
     std::fflush(stderr);
 }

@@ -26,6 +26,7 @@ private:
     bool m_shown = false;
     QElapsedTimer m_sinceStart;
     qint64 m_lastUpdate = 0;
+    QString m_text;
 };
 
 } // namespace zaldora::cli
