@@ -1,0 +1,164 @@
+// The command-line converter and the window write the same templates file: the same source
+// file loaded through "CSV-Datei auswählen" and saved through "Vorlagendatei speichern", and
+// given to zaldora-vorlagen with the same form as options, give the same bytes.
+#include "ScriptedServices.h"
+
+#include "main_window/Fenster1.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <array>
+
+using MainWindow = zaldora::Fenster1;
+using zaldora::testing::ScriptedWorld;
+
+namespace {
+
+const QString converter = QStringLiteral(ZALDORA_BIN_DIR "/zaldora-vorlagen");
+
+// The converter's options for the twelve mapping fields, in the order of the form's fields.
+const std::array<const char*, 12> columnOptions = {
+    "--vorlagenname",  "--klientenname",     "--iban",
+    "--bic",           "--betreff",          "--betrag",
+    "--typ",           "--end2end-id",       "--mandats-referenz",
+    "--mandats-datum", "--lastschriftfolge", "--creditor-id"};
+
+const QStringList encodingNames = {QStringLiteral("ISOLatin1"), QStringLiteral("MacRoman"),
+                                   QStringLiteral("UTF-8"),     QStringLiteral("UTF-16"),
+                                   QStringLiteral("DOSLatin1"), QStringLiteral("WindowsANSI")};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+std::array<QLineEdit*, 12> mappingFields(const MainWindow& w)
+{
+    return {w.ed_vorlage, w.ed_klient,    w.ed_iban,  w.ed_bic,
+            w.ed_betreff, w.ed_betrag,    w.ed_typ,   w.ed_end2end,
+            w.ed_mandref, w.ed_manddatum, w.ed_folge, w.ed_creditorid};
+}
+
+} // namespace
+
+class CliMatchesWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::exists(converter));
+    }
+
+    void bothWriteTheSameBytes_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<int>("encodingRow");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("ignore");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("account");
+
+        // CR LF, a title above the heading, quotes around a separator and doubled quotes,
+        // trailing blanks, a BIC of eight zeros, an empty and a short line, a tab in a field,
+        // no line end after the last line.
+        const QString latin1 = QStringLiteral("cli_zahlungen_latin1.csv");
+        // A byte-order mark, tabs, empty fields at the ends of lines, letters beyond Latin 1.
+        const QString utf8Tab = QStringLiteral("cli_zahlungen_utf8_tab.csv");
+
+        QTest::newRow("Latin 1, heading by marker, ignored line, every column")
+            << latin1 << ";" << 0 << "Vorlage;Name"
+            << "STORNO" << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "8", "2.9", "x", ""}
+            << "Geschäftskonto Müller";
+        QTest::newRow("Latin 1 read as MacRoman, first line the heading, columns reordered")
+            << latin1 << ";" << 1 << ""
+            << "" << QStringList{"5", "4", "3", "2", "1"} << "Girokonto";
+        QTest::newRow("Latin 1 with a two-character separator")
+            << latin1 << ";;" << 0 << ""
+            << "" << QStringList{"1", "", "", "", "", "", "", "", "", "", "", "1"} << "Girokonto";
+        QTest::newRow("UTF-8, tab as \\t, empty trailing fields")
+            << utf8Tab << "\\t" << 2 << ""
+            << "" << QStringList{"2", "1", "", "", "", "3", "", "4"} << "Girokonto";
+        QTest::newRow("UTF-8 read as WindowsANSI, tab as \\T, marker in a later line")
+            << utf8Tab << "\\T" << 5 << "V1"
+            << "" << QStringList{"2", "1", "", "", "", "3"} << "Geschäftskonto Müller";
+    }
+
+    void bothWriteTheSameBytes()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, separator);
+        QFETCH(int, encodingRow);
+        QFETCH(QString, marker);
+        QFETCH(QString, ignore);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, account);
+        const QString source = QStringLiteral(ZALDORA_FIXTURES_DIR "/") + fixture;
+        const QString fromWindow = dir.filePath(QStringLiteral("fenster.txt"));
+        const QString fromConverter = dir.filePath(QStringLiteral("konverter.txt"));
+        QFile::remove(fromWindow);
+        QFile::remove(fromConverter);
+
+        ScriptedWorld world;
+        world.accountResult = QStringLiteral("Girokonto, Geschäftskonto Müller");
+        MainWindow w(world.services());
+        w.Open();
+        w.pop_konten->setCurrentIndex(w.pop_konten->findText(account));
+        QCOMPARE(w.pop_konten->currentText(), account);
+        w.ed_separator->setText(separator);
+        w.pop_Encoding->setCurrentIndex(encodingRow);
+        w.ed_startpos->setText(marker);
+        w.ed_ignore->setText(ignore);
+        const auto fields = mappingFields(w);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            fields[static_cast<std::size_t>(i)]->setText(columns[i]);
+        world.dialogs.openAnswers.enqueue(source);
+        w.btn_datei_Action();
+        world.dialogs.saveAnswers.enqueue(fromWindow);
+        w.btn_save_Action();
+        QCOMPARE(world.dialogs.messages, QStringList());
+        QCOMPARE(world.dialogs.confirmations, 1);
+
+        QStringList arguments = {source,
+                                 QStringLiteral("--konto"),
+                                 account,
+                                 QStringLiteral("--trennzeichen"),
+                                 separator,
+                                 QStringLiteral("--encoding"),
+                                 encodingNames[encodingRow],
+                                 QStringLiteral("--datenanfang"),
+                                 marker,
+                                 QStringLiteral("--ignorieren"),
+                                 ignore,
+                                 QStringLiteral("-o"),
+                                 fromConverter};
+        for (std::size_t i = 0; i < columnOptions.size(); ++i) {
+            arguments << QString::fromLatin1(columnOptions[i]) << fields[i]->text();
+        }
+        QProcess process;
+        process.start(converter, arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+
+        const QByteArray windowBytes = readAll(fromWindow);
+        QVERIFY(windowBytes.count('\n') >= 2);
+        QCOMPARE(readAll(fromConverter), windowBytes);
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(CliMatchesWindowTest)
+#include "cli_matches_window_test.moc"
