@@ -5,6 +5,7 @@
 #include "app/About.h"
 #include "app/Menue.h"
 #include "main_window/Fenster1.h"
+#include "main_window/GridModel.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -211,6 +212,96 @@ private Q_SLOTS:
         QVERIFY(w.f.isEmpty());
         QVERIFY(w.zeilen.empty());
         QCOMPARE(w.anz_zeilen, 0);
+    }
+
+    void openShortcutReloadsWithTheFormAsItIsNow_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("separatorAfter");
+        QTest::addColumn<int>("encodingAfter");
+        QTest::addColumn<QByteArray>("trennzeichenAfter");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("cellAfter");
+
+        // Loaded first with ";" as ISOLatin1 (row 0), then the form is changed.
+        QTest::newRow("separator changed since")
+            << QByteArray("a;b,c\nd;e\n") << "," << 0 << QByteArray(",") << 1 << "c";
+        QTest::newRow("tab written as \\t")
+            << QByteArray("a;b\tc\n") << "\\t" << 0 << QByteArray("\t") << 1 << "c";
+        QTest::newRow("encoding changed since")
+            << QByteArray("M\xc3\xbcller;x\n") << ";" << 2 << QByteArray(";") << 0 << "Müller";
+    }
+
+    void openShortcutReloadsWithTheFormAsItIsNow()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, separatorAfter);
+        QFETCH(int, encodingAfter);
+        QFETCH(QByteArray, trennzeichenAfter);
+        QFETCH(int, column);
+        QFETCH(QString, cellAfter);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("umsaetze.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        ScriptedWorld world;
+        world.dialogs.openAnswers.enqueue(QStringLiteral("/nowhere/never-asked.csv"));
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+        w.ed_separator->setText(QStringLiteral(";"));
+        w.pop_Encoding->setCurrentIndex(0);
+        w.f = path;
+        w.Laden();
+        const auto cell = [&w](int row, int col) {
+            return w.gridModel()->data(w.gridModel()->index(row, col)).toString();
+        };
+        const QString cellBefore = cell(0, column);
+        const qint64 linesBefore = w.anz_zeilen;
+
+        w.ed_separator->setText(separatorAfter);
+        w.pop_Encoding->setCurrentIndex(encodingAfter);
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+
+        QCOMPARE(QByteArray::fromStdString(w.trennzeichen), trennzeichenAfter);
+        QCOMPARE(cell(0, column), cellAfter);
+        QVERIFY(cellBefore != cellAfter);
+        QCOMPARE(w.anz_zeilen, linesBefore);
+        QCOMPARE(w.f, path);
+        QVERIFY(world.dialogs.messages.isEmpty());
+        QCOMPARE(world.dialogs.openAnswers.size(), 1); // no open dialog
+    }
+
+    void openShortcutForAVanishedFileTellsSo()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("weg.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a;b\n");
+        file.close();
+
+        ScriptedWorld world;
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+        w.f = path;
+        w.Laden();
+        QVERIFY(QFile::remove(path));
+
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        const QString message = world.dialogs.messages.constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("Datei "))
+                     && message.contains(QStringLiteral("weg.csv"))
+                     && message.endsWith(QStringLiteral(" ist nicht vorhanden")),
+                 qPrintable(message));
+        QCOMPARE(w.anz_zeilen, 1);
     }
 
     // "Beenden" (Ctrl+Q) ends the program exactly like the button "Ende": the same settings
