@@ -156,6 +156,45 @@ private Q_SLOTS:
         QCOMPARE(readAll(fromConverter), windowBytes);
     }
 
+    // The window's form kept in its settings file at the end of a run gives the converter the
+    // same column numbers and encoding: with --einstellungen it writes the window's bytes.
+    void theWindowsSettingsGiveTheConverterTheSameForm()
+    {
+        const QString source = QStringLiteral(ZALDORA_FIXTURES_DIR "/cli_zahlungen_utf8_tab.csv");
+        const QString fromWindow = dir.filePath(QStringLiteral("fenster-einstellungen.txt"));
+        const QString fromConverter = dir.filePath(QStringLiteral("konverter-einstellungen.txt"));
+
+        ScriptedWorld world;
+        world.settingsPath = dir.filePath(QStringLiteral("csv-vorlagenimport.plist"));
+        MainWindow w(world.services());
+        w.Open();
+        w.ed_separator->setText(QStringLiteral("\\t"));
+        w.pop_Encoding->setCurrentIndex(2); // UTF-8, not the initial row
+        const QStringList columns = {"2", "1", "", "", "", "3", "", "4", "", "", "", "1"};
+        const auto fields = mappingFields(w);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            fields[static_cast<std::size_t>(i)]->setText(columns[i]);
+        world.dialogs.openAnswers.enqueue(source);
+        w.btn_datei_Action();
+        world.dialogs.saveAnswers.enqueue(fromWindow);
+        w.btn_save_Action();
+        QCOMPARE(world.dialogs.confirmations, 1);
+        w.Programmende();
+        QCOMPARE(world.exitCode, std::optional<int>(0));
+
+        QProcess process;
+        process.start(converter, {source, QStringLiteral("--konto"), w.pop_konten->currentText(),
+                                  QStringLiteral("--trennzeichen"), QStringLiteral("\\t"),
+                                  QStringLiteral("--einstellungen=") + world.settingsPath,
+                                  QStringLiteral("-o"), fromConverter});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray windowBytes = readAll(fromWindow);
+        QVERIFY(windowBytes.contains("Łukasz"));
+        QCOMPARE(readAll(fromConverter), windowBytes);
+    }
+
 private:
     QTemporaryDir dir;
 };
