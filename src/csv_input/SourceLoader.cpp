@@ -25,6 +25,8 @@ namespace {
 constexpr std::size_t headBytes = 4096;
 // Pieces read from a file: large enough to be fast, small enough to stay in the cache.
 constexpr std::size_t pieceBytes = 1U << 20U;
+// Slices of a piece decoded at a time.
+constexpr std::size_t sliceBytes = 32U << 10U;
 
 constexpr std::uint64_t ones = 0x0101010101010101ULL;
 constexpr std::uint64_t highs = 0x8080808080808080ULL;
@@ -240,8 +242,17 @@ void SourceLoader::decodePiece(std::string_view bytes, bool atEnd)
         }
         return;
     }
-    takeText(m_decoder.decode(bytes, atEnd, used));
-    m_carry.assign(bytes.substr(used));
+    // Decoded in slices, so that the decoded text is still in the cache when it is split.
+    std::size_t at = 0;
+    for (;;) {
+        const std::string_view slice = bytes.substr(at, sliceBytes);
+        const bool last = at + slice.size() >= bytes.size();
+        takeText(m_decoder.decode(slice, atEnd && last, used));
+        at += used;
+        if (last || used == 0)
+            break;
+    }
+    m_carry.assign(bytes.substr(at));
 }
 
 void SourceLoader::takeText(std::string_view utf8)
