@@ -124,9 +124,9 @@ echo "Ausgaben byte-gleich: Konverter (Datei und Standardausgabe), mawk, Python 
 
 # Best wall time of $runs runs (nanoseconds), and the peak resident memory (kB) of the largest
 # process of that run, as /usr/bin/time -v reports it.
-declare -A wall peak
+declare -A wall peak cpu
 measure() {
-    local tool=$1 best="" best_rss="" i start end rss
+    local tool=$1 best="" best_rss="" best_cpu="" i start end rss used
     for ((i = 0; i < runs; i++)); do
         # Written pages of the previous run go to the disk first, not during this one.
         sync
@@ -134,23 +134,28 @@ measure() {
         /usr/bin/time -v -o "$work/time.txt" bash -c "run_$tool '$work/out-$tool.txt'"
         end=$(date +%s%N)
         rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+        used=$(awk -F': ' '/(User|System) time/ { s += $2 } END { print s }' "$work/time.txt")
         if [[ -z "$best" || $((end - start)) -lt $best ]]; then
             best=$((end - start))
             best_rss=$rss
+            best_cpu=$used
         fi
     done
     wall[$tool]=$best
     peak[$tool]=$best_rss
+    cpu[$tool]=$best_cpu
 }
 for tool in converter stdout mawk python iconv; do
     measure "$tool"
 done
 
-printf '\n%-34s %9s %9s %12s %9s\n' "Werkzeug" "Zeit s" "MB/s" "Speicher MB" "× Datei"
+# CPU time (user and system, all processes of a pipeline together) tells more than the wall
+# time when other work shares the machine.
+printf '\n%-32s %8s %8s %8s %12s %8s\n' "Werkzeug" "Zeit s" "CPU s" "MB/s" "Speicher MB" "× Datei"
 row() {
-    awk -v name="$1" -v ns="${wall[$2]}" -v kb="${peak[$2]}" -v size="$size" 'BEGIN {
+    awk -v name="$1" -v ns="${wall[$2]}" -v c="${cpu[$2]}" -v kb="${peak[$2]}" -v size="$size" 'BEGIN {
         s = ns / 1e9
-        printf "%-34s %9.3f %9.1f %12.1f %9.2f\n", name, s, size / 1e6 / s, kb / 1024, kb * 1024 / size
+        printf "%-32s %8.3f %8.2f %8.1f %12.1f %8.2f\n", name, s, c, size / 1e6 / s, kb / 1024, kb * 1024 / size
     }'
 }
 row "zaldora-vorlagen -o Datei" converter
