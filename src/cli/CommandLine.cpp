@@ -16,7 +16,7 @@ namespace zaldora::cli {
 namespace {
 
 // The rows of the window's encoding menu, in order; an option value names one of them.
-const std::array<QString, 6> encodingNames = {
+const std::array<QString, encodingRowCount> encodingNames = {
     QStringLiteral("ISOLatin1"), QStringLiteral("MacRoman"),  QStringLiteral("UTF-8"),
     QStringLiteral("UTF-16"),    QStringLiteral("DOSLatin1"), QStringLiteral("WindowsANSI")};
 

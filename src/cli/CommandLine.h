@@ -21,6 +21,9 @@ enum ExitCode : int {
     NotWritten = 4,
 };
 
+// The rows of the window's encoding menu; --encoding names one of them.
+inline constexpr int encodingRowCount = 6;
+
 // The output name that stands for standard output.
 inline constexpr char standardOutputName[] = "-";
 

@@ -17,7 +17,6 @@ namespace {
 
 // The encoding row of a new window, before any settings are applied.
 constexpr int initialEncodingRow = 0;
-constexpr int encodingRowCount = 6;
 
 void report(ProgressLine& progress, const QString& message)
 {
@@ -103,7 +102,7 @@ int convert(const Request& request, ProgressLine& progress)
 
     // Messages name the source by its full path, as the window does.
     const QFileInfo sourceInfo(request.source);
-    const QString sourcePath = QDir::toNativeSeparators(sourceInfo.absoluteFilePath());
+    const QString sourcePath = fullPath(request.source);
     if (!sourceInfo.exists()) {
         report(progress,
                QStringLiteral("Datei ") + sourcePath + QStringLiteral(" ist nicht vorhanden"));
