@@ -124,9 +124,12 @@ void writeRecord(BufferedSink& sink, std::string_view account,
     sink.put('\n');
 }
 
-std::string withoutTabs(std::string text)
+// The account name stands in every record as one field of one line: a tab or a line end in
+// it (a script may answer with several lines) goes out as one blank.
+std::string asOneField(std::string text)
 {
-    std::replace(text.begin(), text.end(), '\t', ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -198,7 +201,7 @@ PreparedExport prepareExport(const SourceLines& lines, std::string_view separato
     plan.startRow = findStartRow(lines, form.startMarker);
     plan.separator = std::string(separator);
     plan.ignoreText = form.ignoreText;
-    plan.accountName = withoutTabs(form.accountName);
+    plan.accountName = asOneField(form.accountName);
     return prepared;
 }
 

@@ -44,7 +44,7 @@ struct ExportPlan {
     std::size_t startRow = 0; // the heading line; only the lines after it yield records
     std::string separator;
     std::string ignoreText;
-    std::string accountName; // as written: a tab in it is a blank
+    std::string accountName; // as written: a tab or a line end in it is a blank
 };
 
 struct PreparedExport {

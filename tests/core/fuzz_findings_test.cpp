@@ -1,0 +1,52 @@
+// Inputs that the fuzz targets found to break a rule, kept so that the faults stay mended.
+#include "template_export/TemplateExport.h"
+#include "text/TextRules.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace zaldora {
+namespace {
+
+// An account name that holds line ends (a script that answers with several lines) must not
+// cut a record in two: every record stays one line of 13 fields.
+TEST(FuzzFindings, AccountNameWithLineEndsStaysOneFieldOfOneLine)
+{
+    struct {
+        std::string account;
+        std::string written;
+    } const cases[] = {
+        {"\t\nKonto", "  Konto"},
+        {"Giro\r\nPrivat", "Giro  Privat"},
+        {"Giro\rPrivat\n", "Giro Privat "},
+    };
+    for (const auto& [account, written] : cases) {
+        SourceLines lines;
+        lines.appendLine("Vorlage;Kunde");
+        lines.appendLine("V1;Meier");
+        lines.appendLine("V2;Schulz");
+        ExportForm form;
+        form.columnTexts[0] = "1";
+        form.columnTexts[1] = "2";
+        form.accountName = account;
+        const PreparedExport prepared = prepareExport(lines, ";", 2, form);
+        ASSERT_TRUE(prepared.error.isEmpty());
+
+        QByteArray out;
+        QBuffer buffer(&out);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(writeTemplateRecords(prepared.plan, lines, buffer));
+        const std::string tail(10, '\t');
+        EXPECT_EQ(out.toStdString(),
+                  written + "\tV1\tMeier" + tail + "\n" + written + "\tV2\tSchulz" + tail + "\n");
+    }
+}
+
+} // namespace
+} // namespace zaldora
