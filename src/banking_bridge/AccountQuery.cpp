@@ -1,15 +1,11 @@
 #include "banking_bridge/AccountQuery.h"
 
 #include "banking_bridge/ScriptLauncher.h"
-#include "text/TextRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <string_view>
-#include <vector>
 
 namespace zaldora {
 
@@ -57,15 +53,9 @@ QStringList splitAccountNames(const QString& result)
 {
     if (result.isEmpty())
         return {};
-    const QByteArray utf8 = result.toUtf8();
-    std::vector<std::string_view> pieces;
-    text::splitFields(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                      ", ", pieces);
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(pieces.size()));
-    for (const auto piece : pieces)
-        names.append(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
-    return names;
+    // Cut on the text itself, so that every piece comes back exactly as it stood, even one
+    // that no round through UTF-8 would keep.
+    return result.split(QStringLiteral(", "), Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
 } // namespace zaldora

@@ -1,4 +1,5 @@
 // Inputs that the fuzz targets found to break a rule, kept so that the faults stay mended.
+#include "banking_bridge/AccountQuery.h"
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
 
@@ -7,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -46,6 +48,20 @@ TEST(FuzzFindings, AccountNameWithLineEndsStaysOneFieldOfOneLine)
         EXPECT_EQ(out.toStdString(),
                   written + "\tV1\tMeier" + tail + "\n" + written + "\tV2\tSchulz" + tail + "\n");
     }
+}
+
+// A query result that holds a UTF-16 half without its other half: the names joined again
+// give the result back, the half included.
+TEST(FuzzFindings, AccountNamesKeepUnpairedSurrogates)
+{
+    const char16_t units[] = {u'G', u'i', u',', u' ', 0xD800, u'x', u',', u' ', 0xDC00};
+    const QString result = QString::fromUtf16(units, std::size(units));
+    const QStringList names = splitAccountNames(result);
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names[0], QStringLiteral("Gi"));
+    EXPECT_EQ(names[1], QString::fromUtf16(units + 4, 2));
+    EXPECT_EQ(names[2], QString(QChar(0xDC00)));
+    EXPECT_EQ(names.join(QStringLiteral(", ")), result);
 }
 
 } // namespace
