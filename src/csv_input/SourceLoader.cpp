@@ -150,6 +150,19 @@ void adviseLargePages(std::string& buffer)
 #endif
 }
 
+// Whether a file has the same size and time of change as before.
+bool unchanged(const struct stat& before, const struct stat& after)
+{
+#ifdef __APPLE__
+    const timespec& was = before.st_mtimespec;
+    const timespec& is = after.st_mtimespec;
+#else
+    const timespec& was = before.st_mtim;
+    const timespec& is = after.st_mtim;
+#endif
+    return before.st_size == after.st_size && was.tv_sec == is.tv_sec && was.tv_nsec == is.tv_nsec;
+}
+
 // Closes the file when the load ends, however it ends.
 struct FileCloser {
     int fd;
@@ -373,6 +386,14 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
             if (progress && !progress(done, std::max(total, done)))
                 return LoadError{QString(), true};
         }
+        // A file that another program wrote to while it was read gives lines that are
+        // neither the old file nor the new one.
+        struct stat after {};
+        if (::fstat(fd, &after) != 0)
+            return failure(path, reasonFor(errno));
+        if (!unchanged(info, after))
+            return failure(path,
+                           QStringLiteral("Die Datei hat sich während des Lesens verändert."));
         return loader.finish();
     } catch (const std::bad_alloc&) {
         return failure(path, reasonFor(ENOMEM));
