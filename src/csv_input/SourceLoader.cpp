@@ -387,11 +387,11 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
                 return LoadError{QString(), true};
         }
         // A file that another program wrote to while it was read gives lines that are
-        // neither the old file nor the new one.
+        // neither the old file nor the new one. (A pipe has no contents to compare.)
         struct stat after {};
         if (::fstat(fd, &after) != 0)
             return failure(path, reasonFor(errno));
-        if (!unchanged(info, after))
+        if (S_ISREG(info.st_mode) && !unchanged(info, after))
             return failure(path,
                            QStringLiteral("Die Datei hat sich während des Lesens verändert."));
         return loader.finish();

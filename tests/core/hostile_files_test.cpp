@@ -18,10 +18,15 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zaldora {
 namespace {
@@ -304,6 +309,29 @@ const std::vector<HostileCase>& hostileCases()
          .make = fileMadeBy(twoMegabytesOfLines),
          .load = {.error = changed},
          .duringRead = [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 100)); }},
+        {.name = "PipeFedWhileRead",
+         .make =
+             [](const QDir& dir) {
+                 const QString path = dir.filePath(QStringLiteral("Zahlungen.fifo"));
+                 if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+                     return QString();
+                 // The writer's open waits for the load to open the pipe for reading.
+                 std::thread([name = QFile::encodeName(path)] {
+                     const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+                     for (const std::string_view piece : {"Kopf;x\nA;1", "\nB;2\n"}) {
+                         if (::write(fd, piece.data(), piece.size()) < 0)
+                             break;
+                     }
+                     ::close(fd);
+                 }).detach();
+                 return path;
+             },
+         .load = {.lines = {"Kopf;x", "A;1", "B;2"}, .columnCount = 2},
+         .form = form({{0, "2"}, {1, "1"}}),
+         .templates =
+             [] {
+                 return record({"1", "A"}) + record({"2", "B"});
+             }},
         {.name = "PathWithBlanksUmlautsAndLeadingDash",
          .make =
              [](const QDir& dir) {
