@@ -456,9 +456,7 @@ TEST_P(HostileFile, EndsInTheRightResultOrAGermanMessageAndLosesNothing)
     const QStringList names =
         QDir(QFileInfo(target).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QString& name : names)
-        EXPECT_TRUE(name == QFileInfo(source).fileName() || name == c.target
-                    || name == QStringLiteral("Ordner mit Leerzeichen"))
-            << name.toStdString();
+        EXPECT_TRUE(name == QFileInfo(source).fileName() || name == c.target) << name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileFile, testing::ValuesIn(hostileCases()),
