@@ -15,11 +15,6 @@ namespace zaldora::cli {
 
 namespace {
 
-// The rows of the window's encoding menu, in order; an option value names one of them.
-const std::array<QString, encodingRowCount> encodingNames = {
-    QStringLiteral("ISOLatin1"), QStringLiteral("MacRoman"),  QStringLiteral("UTF-8"),
-    QStringLiteral("UTF-16"),    QStringLiteral("DOSLatin1"), QStringLiteral("WindowsANSI")};
-
 const QString settingsOptionName = QStringLiteral("einstellungen");
 
 // The order account the window refuses, in any letter case: its popup shows this while no
@@ -137,8 +132,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
                        "Tabulator. Vorgabe: ;"),
         QStringLiteral("TEXT"), QStringLiteral(";"));
     QStringList encodingList;
-    for (const QString& name : encodingNames)
-        encodingList.append(name);
+    for (const std::string_view name : encodingRowNames)
+        encodingList.append(fromView(name));
     const QCommandLineOption encoding(
         QStringLiteral("encoding"),
         QStringLiteral("Encoding der Quelldatei: %1. Vorgabe: ISOLatin1, mit --einstellungen "
@@ -226,8 +221,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     request.separator = parser.value(separator);
     if (parser.isSet(encoding)) {
         const QString name = parser.value(encoding);
-        for (std::size_t row = 0; row < encodingNames.size(); ++row) {
-            if (name.compare(encodingNames[row], Qt::CaseInsensitive) == 0)
+        for (std::size_t row = 0; row < encodingRowNames.size(); ++row) {
+            if (name.compare(fromView(encodingRowNames[row]), Qt::CaseInsensitive) == 0)
                 request.encodingRow = static_cast<int>(row);
         }
         if (!request.encodingRow) {

@@ -1,6 +1,7 @@
 // The converter's command line: its options, their German help, and what a call asks for.
 #pragma once
 
+#include "csv_input/EncodingRows.h"
 #include "template_export/TemplateExport.h"
 
 #include <QString>
@@ -20,9 +21,6 @@ enum ExitCode : int {
     ColumnCheckFailed = 3,
     NotWritten = 4,
 };
-
-// The rows of the window's encoding menu; --encoding names one of them.
-inline constexpr int encodingRowCount = 6;
 
 // The output name that stands for standard output.
 inline constexpr char standardOutputName[] = "-";
