@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,12 +48,12 @@ public:
     static constexpr int minimumHeight = 512;
 
     // ---- Window state ---------------------------------------------------------------
-    QString f;                      // the current source file; empty: none chosen
-    SourceLines zeilen;             // the cleaned lines of the last completed load
-    std::int64_t anz_zeilen = 0;    // number of entries in zeilen
-    std::int64_t anz_spalten = 0;   // largest field count of a line containing the separator
-    std::string trennzeichen;       // separator of the last load attempt (UTF-8)
-    QString kontoname;              // saved account row index, as text, until the list is filled
+    QString f;                    // the current source file; empty: none chosen
+    SourceLines zeilen;           // the cleaned lines of the last completed load
+    std::int64_t anz_zeilen = 0;  // number of entries in zeilen
+    std::int64_t anz_spalten = 0; // largest field count of a line containing the separator
+    std::string trennzeichen;     // separator of the last load attempt (UTF-8)
+    QString kontoname;            // saved account row index, as text, until the list is filled
 
     // ---- Controls, in the order they are created -------------------------------------
     QPushButton* btn_quit = nullptr;
@@ -100,6 +102,10 @@ public:
     QLabel* Label16 = nullptr;
     QLineEdit* ed_creditorid = nullptr;
     QLabel* Label17 = nullptr;
+
+    // The twelve mapping fields in record order: Vorlage first, Creditor-ID last.
+    static constexpr std::size_t mappingFieldCount = 12;
+    std::array<QLineEdit*, mappingFieldCount> mappingFields() const;
 
     // The grid's model over zeilen.
     GridModel* gridModel() const { return m_gridModel; }

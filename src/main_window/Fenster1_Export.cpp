@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include <array>
-
 namespace zaldora {
 
 namespace {
@@ -44,12 +42,11 @@ void Fenster1::btn_save_Action()
 // user cancelled the save dialog.
 QString Fenster1::buchung_erzeugen()
 {
-    const std::array<const QLineEdit*, mappedFieldCount> mappingFields = {
-        ed_vorlage, ed_klient,  ed_iban,    ed_bic,       ed_betreff, ed_betrag,
-        ed_typ,     ed_end2end, ed_mandref, ed_manddatum, ed_folge,   ed_creditorid};
+    static_assert(mappingFieldCount == mappedFieldCount);
+    const auto fields = mappingFields();
     ExportForm form;
     for (std::size_t i = 0; i < mappedFieldCount; ++i)
-        form.columnTexts[i] = mappingFields[i]->text().toStdString();
+        form.columnTexts[i] = fields[i]->text().toStdString();
     form.startMarker = ed_startpos->text().toStdString();
     form.ignoreText = ed_ignore->text().toStdString();
     form.accountName = pop_konten->currentText().toStdString();

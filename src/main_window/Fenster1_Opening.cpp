@@ -10,8 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <array>
-
 namespace zaldora {
 
 namespace {
@@ -22,14 +20,6 @@ void selectRow(QComboBox* popup, std::int64_t row)
     popup->setCurrentIndex(row >= 0 && row < popup->count() ? static_cast<int>(row) : -1);
 }
 
-// The twelve mapping fields in the order of their lines in the settings file.
-std::array<QLineEdit*, settings::columnCount> mappingFields(const Fenster1& window)
-{
-    return {window.ed_vorlage, window.ed_klient,    window.ed_iban,  window.ed_bic,
-            window.ed_betreff, window.ed_betrag,    window.ed_typ,   window.ed_end2end,
-            window.ed_mandref, window.ed_manddatum, window.ed_folge, window.ed_creditorid};
-}
-
 } // namespace
 
 void Fenster1::Open()
@@ -37,7 +27,7 @@ void Fenster1::Open()
     const QString settingsPath = m_services.settingsFilePath();
     if (!settingsPath.isEmpty()) {
         const settings::SavedSettings saved = settings::readSettingsFile(settingsPath);
-        const auto fields = mappingFields(*this);
+        const auto fields = mappingFields();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (saved.columns[i])
                 fields[i]->setText(*saved.columns[i]);
@@ -69,7 +59,7 @@ void Fenster1::Programmende()
     const QString settingsPath = m_services.settingsFilePath();
     if (!settingsPath.isEmpty()) {
         settings::SettingsToWrite values;
-        const auto fields = mappingFields(*this);
+        const auto fields = mappingFields();
         for (std::size_t i = 0; i < fields.size(); ++i)
             values.columns[i] = fields[i]->text();
         values.encodingRow = pop_Encoding->currentIndex();
