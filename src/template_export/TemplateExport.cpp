@@ -208,7 +208,10 @@ PreparedExport prepareExport(const SourceLines& lines, std::string_view separato
 bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out)
 {
     BufferedSink sink(out);
-    std::vector<std::string_view> fields;
+    // Each line is split only as far as the highest mapped column.
+    const std::int64_t highestColumn = *std::max_element(plan.columns.begin(), plan.columns.end());
+    std::vector<std::string_view> fields(
+        static_cast<std::size_t>(std::max<std::int64_t>(highestColumn, 0)));
     std::array<std::string_view, mappedFieldCount> values;
     constexpr std::string_view noBic = "00000000";
 
@@ -224,11 +227,11 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
         const std::string_view line = lines[r];
         if (text::containsText(line, plan.ignoreText))
             continue;
-        text::splitFields(line, plan.separator, fields);
+        const std::size_t found = text::leadingFields(line, plan.separator, fields);
         for (std::size_t i = 0; i < mappedFieldCount; ++i) {
             const std::int64_t column = plan.columns[i];
             // A column beyond this line's last field gives the empty text.
-            values[i] = column >= 1 && static_cast<std::size_t>(column) <= fields.size()
+            values[i] = column >= 1 && static_cast<std::size_t>(column) <= found
                             ? fields[static_cast<std::size_t>(column - 1)]
                             : std::string_view{};
         }

@@ -1,5 +1,7 @@
 #include "text/TextRules.h"
 
+#include "text/ByteBlocks.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -20,30 +22,56 @@ std::size_t nextSeparator(std::string_view text, std::string_view separator, std
         if (from >= text.size())
             return std::string_view::npos;
         const void* hit = std::memchr(text.data() + from, separator.front(), text.size() - from);
-        return hit == nullptr ? std::string_view::npos
-                              : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        return hit == nullptr
+                   ? std::string_view::npos
+                   : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     }
     return text.find(separator, from);
 }
 
-// How often the byte `c` occurs in `text`, eight bytes at a time: the field count of a line
-// with a one-character separator is on the path of every line loaded.
-std::size_t countByte(std::string_view text, char c)
+// Calls `take` with each field of a text divided by the one byte `separator`, in order, until
+// it returns false; the text is looked at a block of bytes at a time.
+template <class Blocks, class Take>
+void eachFieldOfByte(std::string_view text, char separator, Take take)
 {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    const auto fieldsOf = [&](std::size_t at, typename Blocks::Mask mask) {
+        for (; mask != 0; mask = withoutFirst<Blocks>(mask)) {
+            const std::size_t end = at + firstMarked<Blocks>(mask);
+            if (!take(std::string_view(begin + start, end - start)))
+                return false;
+            start = end + 1;
+        }
+        return true;
+    };
+    std::size_t at = 0;
+    for (; at + Blocks::size <= size; at += Blocks::size) {
+        if (!fieldsOf(at, Blocks::equal(Blocks::load(begin + at), separator)))
+            return;
+    }
+    if (at < size) {
+        // The last bytes, in a block padded with bytes that are not the separator.
+        char last[Blocks::size];
+        std::memset(last, ~separator, sizeof last);
+        std::memcpy(last, begin + at, size - at);
+        const auto mask =
+            firstBytes<Blocks>(Blocks::equal(Blocks::load(last), separator), size - at);
+        if (!fieldsOf(at, mask))
+            return;
+    }
+    take(std::string_view(begin + start, size - start));
+}
+
+// How often the byte `c` occurs in `text`: the field count of a line with a one-character
+// separator.
+template <class Blocks> std::size_t countByte(std::string_view text, char c)
+{
     std::size_t count = 0;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + i, sizeof w);
-        const std::uint64_t t = w ^ pattern;
-        // The high bit of each byte that is zero in t, and of no other byte.
-        const std::uint64_t zero = ~(((t & low7) + low7) | t) & ~low7;
-        // One bit per hit, each at the top of its byte: sum the bytes by a multiplication.
-        count += static_cast<std::size_t>(((zero >> 7) * ones) >> 56);
-    }
+    for (; i + Blocks::size <= text.size(); i += Blocks::size)
+        count += markedCount<Blocks>(Blocks::equal(Blocks::load(text.data() + i), c));
     for (; i < text.size(); ++i)
         count += text[i] == c;
     return count;
@@ -87,7 +115,7 @@ std::size_t fieldCount(std::string_view text, std::string_view separator)
     if (separator.empty())
         return 1;
     if (separator.size() == 1)
-        return countByte(text, separator.front()) + 1;
+        return countByte<NativeBlocks>(text, separator.front()) + 1;
     std::size_t count = 1;
     for (std::size_t at = nextSeparator(text, separator, 0); at != std::string_view::npos;
          at = nextSeparator(text, separator, at + separator.size()))
@@ -120,6 +148,13 @@ void splitFields(std::string_view text, std::string_view separator,
         fields.push_back(text);
         return;
     }
+    if (separator.size() == 1) {
+        eachFieldOfByte<NativeBlocks>(text, separator.front(), [&](std::string_view f) {
+            fields.push_back(f);
+            return true;
+        });
+        return;
+    }
     std::size_t start = 0;
     for (std::size_t at = nextSeparator(text, separator, 0); at != std::string_view::npos;
          at = nextSeparator(text, separator, start)) {
@@ -127,6 +162,36 @@ void splitFields(std::string_view text, std::string_view separator,
         start = at + separator.size();
     }
     fields.push_back(text.substr(start));
+}
+
+std::size_t leadingFields(std::string_view text, std::string_view separator,
+                          std::span<std::string_view> fields)
+{
+    if (fields.empty())
+        return 0;
+    std::size_t n = 0;
+    if (separator.size() == 1) {
+        eachFieldOfByte<NativeBlocks>(text, separator.front(), [&](std::string_view f) {
+            fields[n++] = f;
+            return n < fields.size();
+        });
+        return n;
+    }
+    if (separator.empty()) {
+        fields[0] = text;
+        return 1;
+    }
+    std::size_t start = 0;
+    while (n < fields.size()) {
+        const std::size_t at = nextSeparator(text, separator, start);
+        if (at == std::string_view::npos) {
+            fields[n++] = text.substr(start);
+            break;
+        }
+        fields[n++] = text.substr(start, at - start);
+        start = at + separator.size();
+    }
+    return n;
 }
 
 bool containsText(std::string_view text, std::string_view needle)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,12 @@ std::string_view field(std::string_view text, std::string_view separator, std::i
 // a caller splitting many lines reuses one vector.
 void splitFields(std::string_view text, std::string_view separator,
                  std::vector<std::string_view>& fields);
+
+// The first fields of a text as splitFields gives them, but at most `fields.size()` of them:
+// returns how many were written (at least one when `fields` is not empty). A caller that needs
+// only the first few fields of a long line stops looking there.
+std::size_t leadingFields(std::string_view text, std::string_view separator,
+                          std::span<std::string_view> fields);
 
 // Whether `needle` occurs in `text`; an empty needle is found nowhere. Letter case counts.
 bool containsText(std::string_view text, std::string_view needle);
