@@ -1,11 +1,11 @@
 #include "csv_input/SourceLoader.h"
 
+#include "text/ByteBlocks.h"
 #include "text/TextRules.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -28,30 +28,27 @@ constexpr std::size_t pieceBytes = 1U << 20U;
 // Slices of a piece decoded at a time.
 constexpr std::size_t sliceBytes = 32U << 10U;
 
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-// Non-zero where `v` has a zero byte; the lowest flag is always a true zero byte.
-constexpr std::uint64_t zeroBytes(std::uint64_t v) { return (v - ones) & ~v & highs; }
-
 bool isSpecial(char c) { return c == '\n' || c == '\r' || c == '"'; }
 
-// The first line end or double quote at or after `p`.
-const char* findSpecial(const char* p, const char* end)
+// The first line end or double quote at or after `p`, a block of bytes at a time; the bytes
+// equal to `counted` before it are added to `count`.
+template <class Blocks>
+const char* findSpecial(const char* p, const char* const end, char counted, std::size_t& count)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            const std::uint64_t hits = zeroBytes(w ^ (ones * '\n')) | zeroBytes(w ^ (ones * '\r'))
-                                       | zeroBytes(w ^ (ones * '"'));
-            if (hits != 0)
-                return p + std::countr_zero(hits) / 8;
-            p += 8;
+    for (; end - p >= static_cast<std::ptrdiff_t>(Blocks::size); p += Blocks::size) {
+        const auto block = Blocks::load(p);
+        const auto special =
+            Blocks::equal(block, '\n') | Blocks::equal(block, '\r') | Blocks::equal(block, '"');
+        const auto marked = Blocks::equal(block, counted);
+        if (special != 0) {
+            const std::size_t at = text::firstMarked<Blocks>(special);
+            count += text::markedCount<Blocks>(text::firstBytes<Blocks>(marked, at));
+            return p + at;
         }
+        count += text::markedCount<Blocks>(marked);
     }
-    while (p < end && !isSpecial(*p))
-        ++p;
+    for (; p < end && !isSpecial(*p); ++p)
+        count += *p == counted;
     return p;
 }
 
@@ -182,6 +179,13 @@ SourceLoader::SourceLoader(SourceEncoding encoding, std::string_view separator)
     : m_decoder(encoding)
 {
     m_result.separator.assign(separator);
+    // A separator of one ASCII byte that is neither a line end nor a quote is counted while
+    // the line ends are sought: nothing the loader removes from a line (quotes, trailing
+    // white space that is not the separator) can be one. A line end stands in for it
+    // otherwise, which is never found before a line end.
+    const char only = separator.size() == 1 ? separator.front() : '\n';
+    m_countedSeparator = static_cast<unsigned char>(only) < 0x80U && !isSpecial(only);
+    m_counted = m_countedSeparator ? only : '\n';
 }
 
 void SourceLoader::reserveFor(std::uint64_t fileBytes)
@@ -281,7 +285,8 @@ void SourceLoader::takeText(std::string_view utf8)
                 continue;
             }
         }
-        const char* const stop = findSpecial(p, end);
+        const char* const stop =
+            findSpecial<text::NativeBlocks>(p, end, m_counted, m_lineSeparators);
         if (stop != p) {
             buffer.append(p, static_cast<std::size_t>(stop - p));
             m_lineOpen = true;
@@ -333,10 +338,12 @@ void SourceLoader::endLine()
     if (m_result.separator.empty()) {
         columns = std::max<std::int64_t>(columns, 1);
     } else {
-        const auto count = static_cast<std::int64_t>(text::fieldCount(line, m_result.separator));
+        const auto count = static_cast<std::int64_t>(
+            m_countedSeparator ? m_lineSeparators + 1 : text::fieldCount(line, m_result.separator));
         if (count > 1 && count > columns)
             columns = count;
     }
+    m_lineSeparators = 0;
     m_result.lines.endLine();
     m_lineStart = buffer.size();
     m_lineHasQuote = false;

@@ -80,6 +80,9 @@ private:
     bool m_lineHasQuote = false;
     bool m_lineOpen = false; // bytes of the current line seen, quotes and blanks included
     bool m_afterCr = false;  // the last line ended with CR: an LF right after it belongs to it
+    bool m_countedSeparator = false;  // the separator is counted while the lines are split
+    char m_counted = '\n';            // the byte counted
+    std::size_t m_lineSeparators = 0; // separators in the current line so far
 };
 
 } // namespace zaldora
