@@ -1,5 +1,7 @@
 #include "csv_input/TextDecoder.h"
 
+#include "text/ByteBlocks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -219,16 +221,22 @@ std::string_view TextDecoder::decodeSingleByte(std::string_view input)
         std::memcpy(out, c.bytes.data(), 4);
         out += c.length;
     };
-    while (end - p >= 8) {
-        const std::uint64_t w = load64(p);
-        if ((w & highBits) == 0) {
-            std::memcpy(out, &w, 8);
-            out += 8;
-        } else {
-            for (int i = 0; i < 8; ++i)
-                one(static_cast<unsigned char>(p[i]));
+    // ASCII bytes stay as they are: a block at a time is copied whole, and the bytes of a
+    // block before its first byte from 0x80 up are copied whole too. The copy of a block may
+    // run ahead of what is kept; the room for three bytes per input byte covers it.
+    using Blocks = text::NativeBlocks;
+    while (end - p >= static_cast<std::ptrdiff_t>(Blocks::size)) {
+        const auto high = Blocks::nonAscii(Blocks::load(p));
+        std::memcpy(out, p, Blocks::size);
+        if (high == 0) {
+            out += Blocks::size;
+            p += Blocks::size;
+            continue;
         }
-        p += 8;
+        const std::size_t ascii = text::firstMarked<Blocks>(high);
+        out += ascii;
+        p += ascii;
+        one(static_cast<unsigned char>(*p++));
     }
     while (p < end)
         one(static_cast<unsigned char>(*p++));
