@@ -80,6 +80,25 @@ private:
     bool m_ok = true;
 };
 
+// Room left behind a record for a field copied 16 bytes at a time.
+constexpr std::size_t copySlack = 16;
+
+// A field of the source line: one that is short and has 16 bytes of the lines' text from its
+// start (`readable` is the end of that text) goes in one fixed 16-byte move, which costs less
+// than a call to memcpy for the typical field of ten or fifteen bytes. The bytes beyond it are
+// overwritten by what follows.
+char* copyField(char* to, std::string_view bytes, const char* readable)
+{
+    if (bytes.empty())
+        return to;
+    if (bytes.size() <= copySlack
+        && readable - bytes.data() >= static_cast<std::ptrdiff_t>(copySlack))
+        std::memcpy(to, bytes.data(), copySlack);
+    else
+        std::memcpy(to, bytes.data(), bytes.size());
+    return to + bytes.size();
+}
+
 char* copyBytes(char* to, std::string_view bytes)
 {
     // An empty view may hold no address at all, which memcpy must not be given.
@@ -90,18 +109,20 @@ char* copyBytes(char* to, std::string_view bytes)
 
 // One record: the account, the twelve fields, tabs between them and a line feed. A tab inside
 // a field would add a field to the record, so it goes out as one blank.
+// The values are views of the lines' text, which ends at `textEnd`.
 void writeRecord(BufferedSink& sink, std::string_view account,
-                 const std::array<std::string_view, mappedFieldCount>& values, bool mayHoldTabs)
+                 const std::array<std::string_view, mappedFieldCount>& values, bool mayHoldTabs,
+                 const char* textEnd)
 {
     std::size_t size = account.size() + mappedFieldCount + 1;
     for (const std::string_view value : values)
         size += value.size();
-    if (char* const begin = sink.room(size)) {
+    if (char* const begin = sink.room(size + copySlack)) {
         char* at = copyBytes(begin, account);
         for (const std::string_view value : values) {
             *at++ = '\t';
             char* const field = at;
-            at = copyBytes(at, value);
+            at = copyField(at, value, textEnd);
             if (mayHoldTabs)
                 std::replace(field, at, '\t', ' ');
         }
@@ -246,7 +267,7 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
             }
             mayHoldTabs = nextTab < line.data() + line.size();
         }
-        writeRecord(sink, plan.accountName, values, mayHoldTabs);
+        writeRecord(sink, plan.accountName, values, mayHoldTabs, textEnd);
     }
     sink.flush();
     return sink.ok();
