@@ -13,6 +13,9 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -75,9 +78,19 @@ protected:
         return file;
     }
 
-    Outcome run(const QStringList& arguments) const
+    // `fileSizeLimit`: when set, the converter may write no file larger than this many bytes,
+    // so a write fails even for the superuser, whom no permission stops.
+    Outcome run(const QStringList& arguments, rlim_t fileSizeLimit = RLIM_INFINITY) const
     {
         QProcess process;
+        if (fileSizeLimit != RLIM_INFINITY) {
+            process.setChildProcessModifier([fileSizeLimit] {
+                // A write past the limit then fails with EFBIG instead of ending the process.
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), folder.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
@@ -357,20 +370,21 @@ TEST_F(ConverterTest, aSourceThatCannotBeReadEndsWithExitCodeTwoNamingIt)
 
 TEST_F(ConverterTest, aFailedWriteLeavesTheExistingTemplatesFileAsItWas)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     const QString input = source(paymentsLines);
-    const QString target = path("schreibgeschützt/Vorlagen.txt");
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("schreibgeschützt")));
-    ASSERT_TRUE(writeBytes(target, "alt\n"));
-    ASSERT_TRUE(QFile::setPermissions(path("schreibgeschützt"),
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const Outcome r = run({input, "--konto", "G", "--vorlagenname", "1", "-o", target});
-    QFile::setPermissions(path("schreibgeschützt"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString target = path("Vorlagen.txt");
+    const QByteArray existing = "alt\n";
+    ASSERT_TRUE(writeBytes(target, existing));
+    const auto filesNow = [this] {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = filesNow();
+    // The records take more than eight bytes: the write fails part-way.
+    const Outcome r = run({input, "--konto", "G", "--vorlagenname", "1", "-o", target}, 8);
     EXPECT_EQ(r.exitCode, 4);
-    EXPECT_TRUE(r.err.startsWith("Die Vorlagendatei konnte nicht gespeichert werden:"));
-    EXPECT_EQ(readAll(target), QByteArray("alt\n"));
+    EXPECT_TRUE(r.err.startsWith("Die Vorlagendatei konnte nicht gespeichert werden:"))
+        << r.err.toStdString();
+    EXPECT_EQ(readAll(target), existing);
+    EXPECT_EQ(filesNow(), before);
 }
 
 // The window writes its settings file with this writer when the user ends the program.
