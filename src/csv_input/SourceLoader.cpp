@@ -22,7 +22,7 @@ namespace zaldora {
 namespace {
 
 // Enough of the stream's start to find a byte-order mark and to guess the UTF-16 byte order.
-constexpr std::size_t headBytes = 4096;
+constexpr std::size_t headBytes = byteOrderSampleBytes;
 // Pieces read from a file: large enough to be fast, small enough to stay in the cache.
 constexpr std::size_t pieceBytes = 1U << 20U;
 // Slices of a piece decoded at a time.

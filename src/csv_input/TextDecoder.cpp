@@ -356,7 +356,7 @@ std::string_view TextDecoder::decodeUtf16(std::string_view input, bool atEnd, st
             std::size_t zerosFirst = 0;
             std::size_t zerosSecond = 0;
             const std::size_t sample =
-                std::min<std::size_t>(input.size(), 64 * 1024) & ~std::size_t{1};
+                std::min(input.size(), byteOrderSampleBytes) & ~std::size_t{1};
             for (std::size_t i = 0; i < sample; i += 2) {
                 zerosFirst += data[i] == 0;
                 zerosSecond += data[i + 1] == 0;

@@ -22,6 +22,11 @@ enum class SourceEncoding {
 // which keeps every byte that is valid there and marks the rest with U+FFFD.
 SourceEncoding encodingForRow(int row);
 
+// How much of a UTF-16 stream's start without a byte-order mark is looked at to tell its
+// byte order. The first piece given to a decoder holds at least this much (or the whole
+// stream), so the answer never depends on how the stream was cut into pieces.
+inline constexpr std::size_t byteOrderSampleBytes = 4096;
+
 // A decoder for one stream of bytes, fed front to back in pieces of any size.
 class TextDecoder {
 public:

@@ -281,6 +281,22 @@ TEST(SourceLoader, findsTheUtf16ByteOrderFromZerosBeyondTheFirstPiece)
               "abcdefgh");
 }
 
+TEST(SourceLoader, guessesTheUtf16ByteOrderAlikeForAnyPieceSize)
+{
+    // The start reads as little-endian, the rest as big-endian: only the start decides.
+    std::string bytes;
+    for (std::size_t i = 0; bytes.size() < byteOrderSampleBytes; ++i)
+        bytes += i % 64 == 63 ? std::string("\n\0", 2) : std::string("a\0", 2);
+    for (int i = 0; i < 8000; ++i)
+        bytes += std::string("\0b", 2);
+    const std::string whole = joined(loadSourceText(bytes, SourceEncoding::Utf16, "").lines);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{36}, std::size_t{4097}}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(joined(loadSourceText(bytes, SourceEncoding::Utf16, "", piece).lines), whole);
+    }
+    EXPECT_EQ(whole.substr(0, 3), "aaa");
+}
+
 TEST(EncodingForRow, followsTheRowsOfTheEncodingMenu)
 {
     EXPECT_EQ(encodingForRow(0), SourceEncoding::Latin1);
