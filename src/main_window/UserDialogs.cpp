@@ -12,8 +12,8 @@ namespace zaldora {
 
 void QtUserDialogs::showMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    m_parent);
     box.exec();
 }
 

@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -36,10 +36,18 @@ const ControlRow form[] = {
     {"btn_quit", "QPushButton", {740, 526, 69, 20}, R | B, "Ende", 12},
     {"btn_save", "QPushButton", {541, 526, 178, 20}, R | B, "Vorlagendatei speichern", 12},
     {"btn_datei", "QPushButton", {19, 231, 146, 20}, 0, "CSV-Datei auswählen", 12},
-    {"StaticText1", "QLabel", {20, 14, 353, 20}, 0, "Import von Vorlagen nach Zaldora (ab 6.0.3)", 12},
+    {"StaticText1",
+     "QLabel",
+     {20, 14, 353, 20},
+     0,
+     "Import von Vorlagen nach Zaldora (ab 6.0.3)",
+     12},
     {"StaticText2", "QLabel", {20, 199, 231, 20}, 0, "Auftragskonto in Zaldora Kontenmappe:", 12},
     {"StaticText3", "QLabel", {178, 179, 253, 20}, 0, "", 12},
-    {"StaticText5", "QLabel", {19, 35, 261, 109}, 0,
+    {"StaticText5",
+     "QLabel",
+     {19, 35, 261, 109},
+     0,
      "Die Daten müssen im csv-Format (oder zumindest in einem reinen Texformat) vorliegen und "
      "diese Datei dann mit \"CSV-Datei auswählen\" ausgewählt werden. Danach erscheint in der "
      "Listbox unten der Inhalt der Datei. Da kann man ermitteln, in welcher Spalte welcher "
@@ -252,8 +260,8 @@ private Q_SLOTS:
         QVERIFY(w.trennzeichen.empty());
         QVERIFY(w.kontoname.isEmpty());
 
-        const QStringList encodings{"ISOLatin1", "MacRoman", "UTF-8", "UTF-16", "DOSLatin1",
-                                    "WindowsANSI"};
+        const QStringList encodings{"ISOLatin1", "MacRoman",  "UTF-8",
+                                    "UTF-16",    "DOSLatin1", "WindowsANSI"};
         QStringList rows;
         for (int i = 0; i < w.pop_Encoding->count(); ++i)
             rows.append(w.pop_Encoding->itemText(i));
@@ -272,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(!w.Listbox1->isSortingEnabled());
 
         for (auto* button : w.formArea()->findChildren<QPushButton*>()) {
-            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+            QVERIFY2(!button->isDefault() && !button->autoDefault(),
+                     qPrintable(button->objectName()));
         }
         for (auto* label : w.formArea()->findChildren<QLabel*>())
             QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
@@ -283,12 +292,12 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         // Controls sharing a tab index keep their order of creation.
-        const QStringList expected{"btn_quit",     "ed_vorlage",   "btn_save",    "ed_klient",
-                                   "btn_datei",    "ed_iban",      "ed_bic",      "ed_betreff",
-                                   "ed_betrag",    "ed_typ",       "ed_end2end",  "ed_mandref",
-                                   "ed_manddatum", "ed_folge",     "ed_separator", "Listbox1",
-                                   "ed_ignore",    "ed_startpos",  "ed_breite",   "PushButton1",
-                                   "pop_Encoding", "pop_konten",   "ed_creditorid"};
+        const QStringList expected{"btn_quit",     "ed_vorlage",  "btn_save",     "ed_klient",
+                                   "btn_datei",    "ed_iban",     "ed_bic",       "ed_betreff",
+                                   "ed_betrag",    "ed_typ",      "ed_end2end",   "ed_mandref",
+                                   "ed_manddatum", "ed_folge",    "ed_separator", "Listbox1",
+                                   "ed_ignore",    "ed_startpos", "ed_breite",    "PushButton1",
+                                   "pop_Encoding", "pop_konten",  "ed_creditorid"};
         QStringList order;
         QWidget* start = w.btn_quit;
         QWidget* current = start;
