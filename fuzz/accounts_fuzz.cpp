@@ -4,6 +4,8 @@
 // as UTF-16 code units, which a QString may hold unpaired.
 #include "banking_bridge/AccountQuery.h"
 
+#include "Require.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,19 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-namespace {
-
-// Stops the run, naming the broken rule's line.
-void require(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "rule broken at line %u\n", line);
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

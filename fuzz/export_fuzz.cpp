@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Require.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -20,15 +22,6 @@
 #include <string_view>
 
 namespace {
-
-// Stops the run, naming the broken rule's line.
-void require(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "rule broken at line %u\n", line);
-    std::abort();
-}
 
 // Bytes as text from the form or the account list: valid UTF-8, as a QString gives it.
 std::string asText(const std::string& bytes)

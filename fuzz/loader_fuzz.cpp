@@ -5,6 +5,8 @@
 #include "csv_input/TextDecoder.h"
 #include "text/TextRules.h"
 
+#include "Require.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool isValidUtf8(std::string_view text)
 {

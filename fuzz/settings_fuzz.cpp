@@ -3,6 +3,8 @@
 #include "settings/SettingsFile.h"
 #include "text/TextRules.h"
 
+#include "Require.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
@@ -13,15 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Stops the run, naming the broken rule's line.
-void require(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "rule broken at line %u\n", line);
-    std::abort();
-}
 
 // What the window writes after it applied the values: fields that were not in the file keep
 // their empty initial text, the encoding row its initial 0, and the account row is the
