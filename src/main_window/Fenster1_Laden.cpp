@@ -72,12 +72,18 @@ private:
     QPointer<QProgressDialog> m_dialog;
 };
 
-// Takes `path` as the chosen file, as the open dialog's answer or a dropped file, and loads it.
-void useChosenFile(Fenster1& window, const QString& path)
+// Remembers `path` as the source file and shows its name; an empty path forgets the file
+// but leaves the name of the one before on show.
+void takeChosenFile(Fenster1& window, const QString& path)
 {
     window.f = path;
     if (!window.f.isEmpty())
         window.StaticText3->setText(QFileInfo(window.f).fileName());
+}
+
+// Loads the chosen file when there is one and it exists; otherwise asks for one.
+void loadChosenFile(Fenster1& window)
+{
     if (!window.f.isEmpty() && QFileInfo::exists(window.f))
         window.Laden();
     else
@@ -97,20 +103,12 @@ QString droppedFile(const QMimeData* data)
 
 } // namespace
 
-void Fenster1::Dateiauswahl()
-{
-    f = dialogs().chooseFileToOpen();
-    if (!f.isEmpty())
-        StaticText3->setText(QFileInfo(f).fileName());
-}
+void Fenster1::Dateiauswahl() { takeChosenFile(*this, dialogs().chooseFileToOpen()); }
 
 void Fenster1::btn_datei_Action()
 {
     Dateiauswahl();
-    if (!f.isEmpty() && QFileInfo::exists(f))
-        Laden();
-    else
-        dialogs().showMessage(chooseFirst);
+    loadChosenFile(*this);
 }
 
 void Fenster1::PushButton1_Action()
@@ -171,8 +169,10 @@ void Fenster1::dropEvent(QDropEvent* event)
         QMainWindow::dropEvent(event);
         return;
     }
+    // A dropped file is chosen and loaded like one picked in the open dialog.
     event->acceptProposedAction();
-    useChosenFile(*this, path);
+    takeChosenFile(*this, path);
+    loadChosenFile(*this);
 }
 
 } // namespace zaldora
