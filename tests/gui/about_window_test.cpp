@@ -1,4 +1,5 @@
 // The About window: one at a time, modeless, its form and text, and the ways it closes.
+#include "AboutWindows.h"
 #include "AppTestMain.h"
 #include "ScriptedServices.h"
 #include "app/About.h"
@@ -13,19 +14,10 @@
 #include <QPushButton>
 
 using zaldora::menuItem;
+using zaldora::testing::aboutWindows;
 using zaldora::testing::ScriptedWorld;
 
 namespace {
-
-QList<zaldora::About*> aboutWindows()
-{
-    QList<zaldora::About*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* about = dynamic_cast<zaldora::About*>(widget))
-            windows.append(about);
-    }
-    return windows;
-}
 
 void chooseAbout(const zaldora::Fenster1& w)
 {

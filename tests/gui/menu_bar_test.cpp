@@ -1,5 +1,6 @@
 // The menu bar: its menus and items, the commands of "Ablage" on the main window, and the
 // editing commands on the focused text field.
+#include "AboutWindows.h"
 #include "AppTestMain.h"
 #include "ScriptedServices.h"
 #include "app/About.h"
@@ -21,6 +22,7 @@
 #include <optional>
 
 using zaldora::menuItem;
+using zaldora::testing::aboutWindows;
 using zaldora::testing::ScriptedWorld;
 
 namespace {
@@ -105,17 +107,6 @@ void verifyMenuTree(const QMenuBar* bar)
             QCOMPARE(menuItem(bar, want.name), item);
         }
     }
-}
-
-// The About windows that exist now, open or hidden.
-QList<zaldora::About*> aboutWindows()
-{
-    QList<zaldora::About*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* about = dynamic_cast<zaldora::About*>(widget))
-            windows.append(about);
-    }
-    return windows;
 }
 
 void showActive(QWidget& window)
