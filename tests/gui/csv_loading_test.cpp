@@ -319,46 +319,40 @@ private Q_SLOTS:
         QCOMPARE(w.Listbox1->model()->index(0, 0).data().toString(), line.section(';', 0, 0));
     }
 
-    void aDeletedFileIsReportedAndTheEarlierLoadStays()
+    void aFileThatCannotBeLoadedIsReportedAndTheEarlierLoadStays_data()
     {
+        QTest::addColumn<bool>("folderInItsPlace");
+        QTest::addColumn<QString>("messageEnd");
+        QTest::newRow("deleted") << false << QStringLiteral(" ist nicht vorhanden");
+        // A folder in the file's place: it exists but cannot be read as a file.
+        QTest::newRow("folder") << true
+                                << QStringLiteral(" kann nicht gelesen werden. Das ist ein Ordner, "
+                                                  "keine Datei. Die bisher geladenen Daten bleiben "
+                                                  "unverändert.");
+    }
+
+    void aFileThatCannotBeLoadedIsReportedAndTheEarlierLoadStays()
+    {
+        QFETCH(bool, folderInItsPlace);
+        QFETCH(QString, messageEnd);
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b;c\nd;e\n");
         ScriptedWorld world;
         MainWindow w(world.services());
         choose(world, w, path);
         QVERIFY(QFile::remove(path));
+        if (folderInItsPlace)
+            QVERIFY(QDir().mkdir(path));
         w.ed_separator->setText(QStringLiteral(","));
         w.PushButton1->click();
 
-        QCOMPARE(world.dialogs.messages,
-                 QStringList{QStringLiteral("Datei ") + QDir::toNativeSeparators(path)
-                             + QStringLiteral(" ist nicht vorhanden")});
+        QCOMPARE(
+            world.dialogs.messages,
+            QStringList{QStringLiteral("Datei ") + QDir::toNativeSeparators(path) + messageEnd});
+        // Only the separator of the attempt is taken over; the lines and the grid stay.
         QCOMPARE(w.trennzeichen, std::string(","));
         QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
         QCOMPARE(w.anz_zeilen, 2);
-        QCOMPARE(w.anz_spalten, 3);
-        QCOMPARE(gridRows(w), (QStringList{"a|b|c", "d|e|"}));
-    }
-
-    void anUnreadableFileIsReportedAndTheEarlierLoadStays()
-    {
-        QTemporaryDir dir;
-        const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b;c\nd;e\n");
-        ScriptedWorld world;
-        MainWindow w(world.services());
-        choose(world, w, path);
-        // A folder in the file's place: it exists but cannot be read as a file.
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
-        w.ed_separator->setText(QStringLiteral(","));
-        w.PushButton1->click();
-
-        QCOMPARE(world.dialogs.messages,
-                 QStringList{QStringLiteral("Datei ") + QDir::toNativeSeparators(path)
-                             + QStringLiteral(" kann nicht gelesen werden. Das ist ein Ordner, "
-                                              "keine Datei. Die bisher geladenen Daten bleiben "
-                                              "unverändert.")});
-        QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
         QCOMPARE(w.anz_spalten, 3);
         QCOMPARE(gridRows(w), (QStringList{"a|b|c", "d|e|"}));
     }
