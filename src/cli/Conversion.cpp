@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace zaldora::cli {
@@ -76,18 +77,30 @@ QString completeForm(const Request& request, Form& form)
     return {};
 }
 
-int writeToStandardOutput(const ExportPlan& plan, const SourceLines& lines, ProgressLine& progress)
+// Writes the records to standard output through `write`; false when the output refused them.
+bool writeToStandardOutput(const std::function<bool(QIODevice&)>& write, QString& failure)
 {
     QFile out;
-    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                  QFileDevice::DontCloseHandle)
-        || !writeTemplateRecords(plan, lines, out)) {
-        report(progress, QStringLiteral("Die Vorlagen konnten nicht auf die Standardausgabe "
-                                        "geschrieben werden: ")
-                             + out.errorString());
-        return NotWritten;
+    if (out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                 QFileDevice::DontCloseHandle)
+        && write(out))
+        return true;
+    failure = QStringLiteral("Die Vorlagen konnten nicht auf die Standardausgabe "
+                             "geschrieben werden: ")
+              + out.errorString();
+    return false;
+}
+
+// Writes the templates file, or standard output for "-", through `write`; the message when
+// that failed.
+QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>& write)
+{
+    if (output == QLatin1String(standardOutputName)) {
+        QString failure;
+        writeToStandardOutput(write, failure);
+        return failure;
     }
-    return Written;
+    return saveTemplatesFile(QFileInfo(output).absoluteFilePath(), write);
 }
 
 } // namespace
@@ -109,21 +122,16 @@ int convert(const Request& request, ProgressLine& progress)
         return SourceUnreadable;
     }
     const QString sourceName = sourceInfo.fileName();
-    LoadResult loaded = loadSourceFile(
-        sourcePath, encodingForRow(form.encodingRow), separatorInEffect(utf8(request.separator)),
-        [&](std::uint64_t done, std::uint64_t total) {
-            if (total > 0) {
-                progress.show(QStringLiteral("%1 wird gelesen … %2 %")
-                                  .arg(sourceName)
-                                  .arg(done * 100 / total));
-            }
+    const SourceEncoding encoding = encodingForRow(form.encodingRow);
+    const std::string separator = separatorInEffect(utf8(request.separator));
+    const auto showProgress = [&](const QString& step) {
+        return [&progress, step](std::uint64_t done, std::uint64_t total) {
+            if (total > 0)
+                progress.show(step.arg(done * 100 / total));
             return true;
-        });
-    if (auto* error = std::get_if<LoadError>(&loaded)) {
-        report(progress, error->message);
-        return SourceUnreadable;
-    }
-    const LoadedSource& source = std::get<LoadedSource>(loaded);
+        };
+    };
+    const LoadProgress reading = showProgress(sourceName + QStringLiteral(" wird gelesen … %1 %"));
 
     ExportForm exportForm;
     for (std::size_t i = 0; i < mappedFieldCount; ++i)
@@ -131,18 +139,75 @@ int convert(const Request& request, ProgressLine& progress)
     exportForm.startMarker = utf8(request.startMarker);
     exportForm.ignoreText = utf8(request.ignoreText);
     exportForm.accountName = utf8(request.account);
+
+    // A pipe can be read only once: its lines are kept, as the window keeps them.
+    if (!isRereadable(sourcePath)) {
+        LoadResult loaded = loadSourceFile(sourcePath, encoding, separator, reading);
+        if (auto* error = std::get_if<LoadError>(&loaded)) {
+            report(progress, error->message);
+            return SourceUnreadable;
+        }
+        const LoadedSource& source = std::get<LoadedSource>(loaded);
+        const PreparedExport prepared =
+            prepareExport(source.lines, source.separator, source.columnCount, exportForm);
+        if (!prepared.error.isEmpty()) {
+            report(progress, prepared.error);
+            return ColumnCheckFailed;
+        }
+        progress.show(QStringLiteral("Vorlagendatei wird geschrieben …"), true);
+        const QString failure = writeOutput(request.output, [&](QIODevice& out) {
+            return writeTemplateRecords(prepared.plan, source.lines, out);
+        });
+        if (!failure.isEmpty()) {
+            report(progress, failure);
+            return NotWritten;
+        }
+        progress.clear();
+        return Written;
+    }
+
+    // A file is read twice without keeping its lines: first for what the column checks and
+    // the start row need, then, once they passed, for the records.
+    StartRowSearch startRow(exportForm.startMarker);
+    StreamResult scan = streamSourceFile(
+        sourcePath, encoding, separator,
+        [&](const SourceLines& lines) {
+            startRow.look(lines);
+            return true;
+        },
+        std::nullopt, reading);
+    if (auto* error = std::get_if<LoadError>(&scan)) {
+        report(progress, error->message);
+        return SourceUnreadable;
+    }
+    const StreamedSource& scanned = std::get<StreamedSource>(scan);
     const PreparedExport prepared =
-        prepareExport(source.lines, source.separator, source.columnCount, exportForm);
+        prepareExport(startRow.startRow(), separator, scanned.columnCount, exportForm);
     if (!prepared.error.isEmpty()) {
         report(progress, prepared.error);
         return ColumnCheckFailed;
     }
 
     progress.show(QStringLiteral("Vorlagendatei wird geschrieben …"), true);
-    if (request.output == QLatin1String(standardOutputName))
-        return writeToStandardOutput(prepared.plan, source.lines, progress);
-    const QString failure = saveTemplatesFile(prepared.plan, source.lines,
-                                              QFileInfo(request.output).absoluteFilePath());
+    // The second read must see the file of the first; one that changed is refused and its
+    // records dropped.
+    QString sourceFailure;
+    const QString failure = writeOutput(request.output, [&](QIODevice& out) {
+        RecordWriter writer(prepared.plan, out);
+        const StreamResult written = streamSourceFile(
+            sourcePath, encoding, separator,
+            [&](const SourceLines& lines) { return writer.write(lines); }, scanned.stamp,
+            showProgress(QStringLiteral("Vorlagendatei wird geschrieben … %1 %")));
+        if (const auto* error = std::get_if<LoadError>(&written); error && !error->cancelled) {
+            sourceFailure = error->message;
+            return false;
+        }
+        return writer.finish();
+    });
+    if (!sourceFailure.isEmpty()) {
+        report(progress, sourceFailure);
+        return SourceUnreadable;
+    }
     if (!failure.isEmpty()) {
         report(progress, failure);
         return NotWritten;

@@ -36,6 +36,16 @@ public:
     std::string& buffer() noexcept { return m_text; }
     void endLine() { m_ends.push_back(m_text.size()); }
 
+    // Forgets the complete lines, keeping the text written after the last one (a line that
+    // is still being read). Returns the bytes removed from the buffer's start.
+    std::size_t dropLines()
+    {
+        const std::size_t dropped = m_ends.empty() ? 0 : m_ends.back();
+        m_text.erase(0, dropped);
+        m_ends.clear();
+        return dropped;
+    }
+
     void reserve(std::size_t bytes, std::size_t lines)
     {
         m_text.reserve(bytes);

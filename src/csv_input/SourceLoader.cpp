@@ -237,9 +237,18 @@ LoadedSource SourceLoader::finish()
         decodePiece({}, true);
     }
     // A last line without a line end, or the one empty line of an empty file.
-    if (m_lineOpen || m_result.lines.empty())
+    if (m_lineOpen || (m_result.lines.empty() && m_forgottenLines == 0))
         endLine();
     return std::move(m_result);
+}
+
+void SourceLoader::forgetCompletedLines()
+{
+    m_forgottenLines += m_result.lines.size();
+    const std::size_t dropped = m_result.lines.dropLines();
+    m_lineStart -= dropped;
+    if (m_lineHasQuote)
+        m_lastQuote -= dropped;
 }
 
 void SourceLoader::decodePiece(std::string_view bytes, bool atEnd)
@@ -361,8 +370,31 @@ LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
     return loader.finish();
 }
 
-LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
-                          const LoadProgress& progress)
+namespace {
+
+FileStamp stampOf(const struct stat& info)
+{
+#ifdef __APPLE__
+    const timespec& changed = info.st_mtimespec;
+#else
+    const timespec& changed = info.st_mtim;
+#endif
+    return FileStamp{
+        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+        static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(changed.tv_sec),
+        static_cast<std::int64_t>(changed.tv_nsec)};
+}
+
+QString changedWhileRead()
+{
+    return QStringLiteral("Die Datei hat sich während des Lesens verändert.");
+}
+
+// Reads the file at `path` in pieces of `bytes`, handing each to `piece` (false from it
+// cancels). `prepare` is told the opened file's state first. The failure, if any.
+template <class Prepare, class Piece>
+std::optional<LoadError> readFile(const QString& path, std::size_t bytes, const Prepare& prepare,
+                                  const Piece& piece, const LoadProgress& progress)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -375,12 +407,12 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
         return failure(path, reasonFor(EISDIR));
     const auto total = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
     try {
-        SourceLoader loader(encoding, separator);
-        loader.reserveFor(total);
-        const auto piece = std::make_unique_for_overwrite<char[]>(pieceBytes);
+        if (std::optional<LoadError> refused = prepare(info))
+            return refused;
+        const auto buffer = std::make_unique_for_overwrite<char[]>(bytes);
         std::uint64_t done = 0;
         for (;;) {
-            const ssize_t got = ::read(fd, piece.get(), pieceBytes);
+            const ssize_t got = ::read(fd, buffer.get(), bytes);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -388,7 +420,8 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
             }
             if (got == 0)
                 break;
-            loader.feed({piece.get(), static_cast<std::size_t>(got)});
+            if (!piece(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
+                return LoadError{QString(), true};
             done += static_cast<std::uint64_t>(got);
             if (progress && !progress(done, std::max(total, done)))
                 return LoadError{QString(), true};
@@ -399,12 +432,122 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
         if (::fstat(fd, &after) != 0)
             return failure(path, reasonFor(errno));
         if (S_ISREG(info.st_mode) && !unchanged(info, after))
-            return failure(path,
-                           QStringLiteral("Die Datei hat sich während des Lesens verändert."));
-        return loader.finish();
+            return failure(path, changedWhileRead());
     } catch (const std::bad_alloc&) {
         return failure(path, reasonFor(ENOMEM));
     }
+    return std::nullopt;
+}
+
+// Pieces read when the lines are handed on: small enough that the decoded text of one is
+// still in the cache when the lines are handed on.
+constexpr std::size_t streamPieceBytes = 256U << 10U;
+
+} // namespace
+
+LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
+                          const LoadProgress& progress)
+{
+    std::optional<SourceLoader> loader;
+    std::optional<LoadError> error = readFile(
+        path, pieceBytes,
+        [&](const struct stat& info) -> std::optional<LoadError> {
+            loader.emplace(encoding, separator);
+            loader->reserveFor(static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));
+            return std::nullopt;
+        },
+        [&](std::string_view piece) {
+            loader->feed(piece);
+            return true;
+        },
+        progress);
+    if (error)
+        return std::move(*error);
+    try {
+        return loader->finish();
+    } catch (const std::bad_alloc&) {
+        return failure(path, reasonFor(ENOMEM));
+    }
+}
+
+bool isRereadable(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+// Hands the lines completed so far to `take` and forgets them; false when `take` says stop.
+bool handOn(SourceLoader& loader, StreamedSource& result, const LineChunks& take)
+{
+    const SourceLines& lines = loader.completedLines();
+    if (lines.empty())
+        return true;
+    result.lineCount += lines.size();
+    const bool goOn = take(lines);
+    loader.forgetCompletedLines();
+    return goOn;
+}
+
+// Ends the read: the last lines go to `take` too.
+bool handOnRest(SourceLoader& loader, StreamedSource& result, const LineChunks& take)
+{
+    LoadedSource rest = loader.finish();
+    result.columnCount = rest.columnCount;
+    if (rest.lines.empty())
+        return true;
+    result.lineCount += rest.lines.size();
+    return take(rest.lines);
+}
+
+} // namespace
+
+StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
+                              std::string_view separator, const LineChunks& take,
+                              const std::optional<FileStamp>& expected,
+                              const LoadProgress& progress)
+{
+    SourceLoader loader(encoding, separator);
+    StreamedSource result;
+    std::optional<LoadError> error = readFile(
+        path, streamPieceBytes,
+        [&](const struct stat& info) -> std::optional<LoadError> {
+            result.stamp = stampOf(info);
+            if (expected && !(*expected == result.stamp))
+                return failure(path, changedWhileRead());
+            return std::nullopt;
+        },
+        [&](std::string_view piece) {
+            loader.feed(piece);
+            return handOn(loader, result, take);
+        },
+        progress);
+    if (error)
+        return std::move(*error);
+    try {
+        if (!handOnRest(loader, result, take))
+            return LoadError{QString(), true};
+    } catch (const std::bad_alloc&) {
+        return failure(path, reasonFor(ENOMEM));
+    }
+    return result;
+}
+
+StreamedSource streamSourceText(std::string_view bytes, SourceEncoding encoding,
+                                std::string_view separator, const LineChunks& take,
+                                std::size_t pieceBytes)
+{
+    SourceLoader loader(encoding, separator);
+    StreamedSource result;
+    pieceBytes = std::max<std::size_t>(pieceBytes, 1);
+    for (std::size_t at = 0; at < bytes.size(); at += pieceBytes) {
+        loader.feed(bytes.substr(at, pieceBytes));
+        if (!handOn(loader, result, take))
+            return result;
+    }
+    handOnRest(loader, result, take);
+    return result;
 }
 
 } // namespace zaldora

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,7 +48,50 @@ using LoadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
                           const LoadProgress& progress = {});
 
-// The same for bytes in memory, fed in pieces of `pieceBytes` as a file would be read.
+// What tells one state of a file from another between two reads: the file itself, its size
+// and its time of change.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// A file read through without keeping its lines.
+struct StreamedSource {
+    std::uint64_t lineCount = 0;
+    // As LoadedSource::columnCount.
+    std::int64_t columnCount = 0;
+    FileStamp stamp; // the file as it was read
+};
+
+using StreamResult = std::variant<StreamedSource, LoadError>;
+
+// Told the lines completed after each piece, in file order, then forgotten. Returning false
+// stops the read, which then ends as cancelled.
+using LineChunks = std::function<bool(const SourceLines& lines)>;
+
+// Whether the file at `path` can be read more than once: a regular file, not a pipe.
+bool isRereadable(const QString& path);
+
+// Reads a regular file at `path` as loadSourceFile does, but hands the lines to `take` piece
+// by piece instead of keeping them, so that memory stays small whatever the file's size.
+// With `expected`, a file that is no longer the one read then is refused as changed, like a
+// file that changes while it is read.
+StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
+                              std::string_view separator, const LineChunks& take,
+                              const std::optional<FileStamp>& expected = {},
+                              const LoadProgress& progress = {});
+
+// The same for bytes in memory, fed in pieces of `pieceBytes` as a file would be read; the
+// stamp stays empty.
+StreamedSource streamSourceText(std::string_view bytes, SourceEncoding encoding,
+                                std::string_view separator, const LineChunks& take,
+                                std::size_t pieceBytes = 1U << 20U);
+
+// Loads bytes in memory, fed in pieces of `pieceBytes` as a file would be read.
 LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
                             std::string_view separator, std::size_t pieceBytes = 1U << 20U);
 
@@ -59,7 +103,16 @@ public:
     // Room for the text of a file of this many bytes, so the buffer never moves while loading.
     void reserveFor(std::uint64_t fileBytes);
     void feed(std::string_view bytes);
+    // The remaining lines (a last line without a line end, or the one line of an empty file)
+    // and the counts; after forgetCompletedLines() only the lines not yet forgotten.
     LoadedSource finish();
+
+    // The lines completed so far and not yet forgotten, and the largest field count so far.
+    const SourceLines& completedLines() const noexcept { return m_result.lines; }
+    std::int64_t columnCount() const noexcept { return m_result.columnCount; }
+    // Forgets the completed lines, keeping a line that is still being read; the lines
+    // completed later continue the file.
+    void forgetCompletedLines();
 
 private:
     void decodePiece(std::string_view bytes, bool atEnd);
@@ -83,6 +136,7 @@ private:
     bool m_countedSeparator = false;  // the separator is counted while the lines are split
     char m_counted = '\n';            // the byte counted
     std::size_t m_lineSeparators = 0; // separators in the current line so far
+    std::uint64_t m_forgottenLines = 0;
 };
 
 } // namespace zaldora

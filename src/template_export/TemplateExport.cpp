@@ -25,6 +25,8 @@ QString fieldName(std::size_t i)
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+} // namespace
+
 // Collects bytes in one fixed buffer and hands it to the device whenever it is full. After
 // the first refused write it drops everything, and ok() tells the caller.
 class BufferedSink {
@@ -79,6 +81,8 @@ private:
     std::size_t m_used = 0;
     bool m_ok = true;
 };
+
+namespace {
 
 // Room left behind a record for a field copied 16 bytes at a time.
 constexpr std::size_t copySlack = 16;
@@ -183,16 +187,21 @@ QString failureReason(QFileDevice::FileError error, const QString& detail)
 
 } // namespace
 
-std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
+std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker)
 {
     if (marker.empty())
-        return 0;
+        return std::nullopt;
     // The last line that contains the marker is the first one found from the end.
     for (std::size_t j = lines.size(); j > 0; --j) {
         if (text::containsText(lines[j - 1], marker))
             return j - 1;
     }
-    return 0;
+    return std::nullopt;
+}
+
+std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
+{
+    return lastLineContaining(lines, marker).value_or(0);
 }
 
 QString checkColumns(const std::array<std::int64_t, mappedFieldCount>& columns,
@@ -209,7 +218,7 @@ QString checkColumns(const std::array<std::int64_t, mappedFieldCount>& columns,
     return {};
 }
 
-PreparedExport prepareExport(const SourceLines& lines, std::string_view separator,
+PreparedExport prepareExport(std::size_t startRow, std::string_view separator,
                              std::int64_t columnCount, const ExportForm& form)
 {
     PreparedExport prepared;
@@ -219,20 +228,33 @@ PreparedExport prepareExport(const SourceLines& lines, std::string_view separato
     prepared.error = checkColumns(plan.columns, columnCount);
     if (!prepared.error.isEmpty())
         return prepared;
-    plan.startRow = findStartRow(lines, form.startMarker);
+    plan.startRow = startRow;
     plan.separator = std::string(separator);
     plan.ignoreText = form.ignoreText;
     plan.accountName = asOneField(form.accountName);
     return prepared;
 }
 
-bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out)
+PreparedExport prepareExport(const SourceLines& lines, std::string_view separator,
+                             std::int64_t columnCount, const ExportForm& form)
 {
-    BufferedSink sink(out);
+    return prepareExport(findStartRow(lines, form.startMarker), separator, columnCount, form);
+}
+
+RecordWriter::RecordWriter(const ExportPlan& plan, QIODevice& out)
+    : m_plan(plan), m_sink(std::make_unique<BufferedSink>(out))
+{
     // Each line is split only as far as the highest mapped column.
     const std::int64_t highestColumn = *std::max_element(plan.columns.begin(), plan.columns.end());
-    std::vector<std::string_view> fields(
-        static_cast<std::size_t>(std::max<std::int64_t>(highestColumn, 0)));
+    m_fields.resize(static_cast<std::size_t>(std::max<std::int64_t>(highestColumn, 0)));
+}
+
+RecordWriter::~RecordWriter() = default;
+
+bool RecordWriter::write(const SourceLines& lines)
+{
+    const ExportPlan& plan = m_plan;
+    BufferedSink& sink = *m_sink;
     std::array<std::string_view, mappedFieldCount> values;
     constexpr std::string_view noBic = "00000000";
 
@@ -244,16 +266,19 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
     const char* nextTab = nullptr;
 
     // The start row is the heading line: its own record is never written.
-    for (std::size_t r = plan.startRow + 1; r < lines.size() && sink.ok(); ++r) {
+    const std::size_t first = m_nextRow;
+    m_nextRow += lines.size();
+    const std::size_t from = plan.startRow + 1 > first ? plan.startRow + 1 - first : 0;
+    for (std::size_t r = from; r < lines.size() && sink.ok(); ++r) {
         const std::string_view line = lines[r];
         if (text::containsText(line, plan.ignoreText))
             continue;
-        const std::size_t found = text::leadingFields(line, plan.separator, fields);
+        const std::size_t found = text::leadingFields(line, plan.separator, m_fields);
         for (std::size_t i = 0; i < mappedFieldCount; ++i) {
             const std::int64_t column = plan.columns[i];
             // A column beyond this line's last field gives the empty text.
             values[i] = column >= 1 && static_cast<std::size_t>(column) <= found
-                            ? fields[static_cast<std::size_t>(column - 1)]
+                            ? m_fields[static_cast<std::size_t>(column - 1)]
                             : std::string_view{};
         }
         if (values[bicField] == noBic)
@@ -269,11 +294,23 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
         }
         writeRecord(sink, plan.accountName, values, mayHoldTabs, textEnd);
     }
-    sink.flush();
     return sink.ok();
 }
 
-QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path)
+bool RecordWriter::finish()
+{
+    m_sink->flush();
+    return m_sink->ok();
+}
+
+bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out)
+{
+    RecordWriter writer(plan, out);
+    writer.write(lines);
+    return writer.finish();
+}
+
+QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write)
 {
     // Written beside the target and moved over it only when complete.
     QSaveFile file(path);
@@ -282,7 +319,7 @@ QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, cons
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.error();
         detail = file.errorString();
-    } else if (!writeTemplateRecords(plan, lines, file)) {
+    } else if (!write(file)) {
         error = file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error();
         detail = file.errorString();
         file.cancelWriting();
@@ -295,6 +332,12 @@ QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, cons
     return QStringLiteral("Die Vorlagendatei konnte nicht gespeichert werden:\n%1\n\n%2\n\n"
                           "Eine dort schon vorhandene Datei ist unverändert.")
         .arg(QDir::toNativeSeparators(path), failureReason(error, detail));
+}
+
+QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path)
+{
+    return saveTemplatesFile(
+        path, [&](QIODevice& out) { return writeTemplateRecords(plan, lines, out); });
 }
 
 } // namespace zaldora

@@ -1,0 +1,289 @@
+// The export of lines that are not kept: read twice in pieces, it must give the same lines,
+// the same column checks and the same records as the export of the stored lines.
+#include "csv_input/SourceLoader.h"
+#include "template_export/TemplateExport.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace zaldora {
+namespace {
+
+struct Case {
+    const char* name;
+    std::string bytes; // in UTF-16 cases the text whose characters become UTF-16 units
+    std::string separator = ";";
+    SourceEncoding encoding = SourceEncoding::Utf8;
+    bool bigEndian = false; // UTF-16 only: big-endian without a byte-order mark
+    std::vector<std::pair<std::size_t, std::string>> columns = {{0, "1"}, {1, "2"}};
+    std::string marker{};
+    std::string ignore{};
+};
+
+struct ExportRun {
+    std::vector<std::string> lines;
+    std::int64_t columnCount = 0;
+    QString error;
+    std::string output;
+};
+
+// The loader gathers the first 4 KiB before it decodes anything; lines ahead of a case's
+// own bytes make its pieces be cut and its lines be handed on while it is still read.
+const std::string padding = [] {
+    std::string lines;
+    while (lines.size() <= byteOrderSampleBytes)
+        lines += "Kopfzeile ohne Trenner\n";
+    return lines;
+}();
+
+std::string bytesOf(const Case& c, bool padded)
+{
+    const std::string text = padded ? padding + c.bytes : c.bytes;
+    if (c.encoding != SourceEncoding::Utf16)
+        return text;
+    std::string units = c.bigEndian ? "" : "\xff\xfe";
+    for (const char ch : text) {
+        units += c.bigEndian ? '\0' : ch;
+        units += c.bigEndian ? ch : '\0';
+    }
+    return units;
+}
+
+ExportForm formOf(const Case& c)
+{
+    ExportForm form;
+    for (const auto& [index, text] : c.columns)
+        form.columnTexts[index] = text;
+    form.startMarker = c.marker;
+    form.ignoreText = c.ignore;
+    form.accountName = "Giro";
+    return form;
+}
+
+ExportRun storedExport(const Case& c, std::string_view bytes)
+{
+    ExportRun run;
+    const LoadedSource source = loadSourceText(bytes, c.encoding, c.separator);
+    for (std::size_t i = 0; i < source.lines.size(); ++i)
+        run.lines.emplace_back(source.lines[i]);
+    run.columnCount = source.columnCount;
+    const PreparedExport prepared =
+        prepareExport(source.lines, c.separator, source.columnCount, formOf(c));
+    run.error = prepared.error;
+    if (run.error.isEmpty()) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(writeTemplateRecords(prepared.plan, source.lines, out));
+        run.output = out.data().toStdString();
+    }
+    return run;
+}
+
+// The two reads as the converter does them, the bytes fed in pieces of `pieceBytes`.
+ExportRun streamedExport(const Case& c, std::string_view bytes, std::size_t pieceBytes)
+{
+    ExportRun run;
+    const ExportForm form = formOf(c);
+    StartRowSearch startRow(form.startMarker);
+    const StreamedSource scanned = streamSourceText(
+        bytes, c.encoding, c.separator,
+        [&](const SourceLines& lines) {
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                run.lines.emplace_back(lines[i]);
+            startRow.look(lines);
+            return true;
+        },
+        pieceBytes);
+    EXPECT_EQ(scanned.lineCount, run.lines.size());
+    run.columnCount = scanned.columnCount;
+    const PreparedExport prepared =
+        prepareExport(startRow.startRow(), c.separator, scanned.columnCount, form);
+    run.error = prepared.error;
+    if (run.error.isEmpty()) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        RecordWriter writer(prepared.plan, out);
+        const StreamedSource written = streamSourceText(
+            bytes, c.encoding, c.separator,
+            [&](const SourceLines& lines) { return writer.write(lines); }, pieceBytes);
+        EXPECT_TRUE(writer.finish());
+        EXPECT_EQ(written.lineCount, scanned.lineCount);
+        run.output = out.data().toStdString();
+    }
+    return run;
+}
+
+TEST(StreamedExport, equalsTheStoredExportForEveryPieceSize)
+{
+    const std::string records = "Vorlage;Kunde;IBAN;BIC\nV1;Meier;DE1;BIC1\nV2;Schulz;DE2;BIC2\n";
+    const std::string withBic = "Kopf;x\nV0;K0;DE0;00000000\nV1;K1;DE1;BIC1\nV2;K2;DE2;00000000\n"
+                                "V3;K3;DE3;0000000\n";
+    const std::vector<Case> cases = {
+        {.name = "plain lines, no marker", .bytes = records},
+        {.name = "marker in the last line", .bytes = records, .marker = "Schulz"},
+        {.name = "marker never found", .bytes = records, .marker = "Nirgends"},
+        {.name = "marker in several lines",
+         .bytes = records + "Kopf;Meier\n" + records,
+         .marker = "Meier"},
+        {.name = "the BIC rule at the start row and after it",
+         .bytes = withBic,
+         .columns = {{0, "1"}, {1, "2"}, {3, "4"}},
+         .marker = "00000000"},
+        {.name = "last line without a line end",
+         .bytes = "Kopf\nV1;Meier\nV2;Schulz",
+         .columns = {{0, "2"}, {1, "1"}}},
+        {.name = "empty file", .bytes = ""},
+        {.name = "empty file, a column too large", .bytes = "", .columns = {{0, "1"}, {1, "2"}}},
+        {.name = "one line without a line end", .bytes = "a;b"},
+        {.name = "empty lines, CR, LF and CR LF", .bytes = "Kopf;x\r\n\r\nV1;A\rV2;B\n\nV3;C\r\n"},
+        {.name = "quotes, blanks before a closing quote, trailing white space",
+         .bytes = "Kopf;x\n\"V1 \";\"M\"\"ü\"  \t\nV2;\"Sch;ulz\"   \n  V3 ; C \n"},
+        {.name = "tabs inside fields", .bytes = "K;x\nV\t1;A\tB\nV2;C\n"},
+        {.name = "a tab as the separator, empty fields at the end",
+         .bytes = "K\tx\nV1\t\t\nV2\tB\t \n",
+         .separator = "\t",
+         .columns = {{0, "1"}, {1, "2"}, {2, "3"}}},
+        {.name = "a separator of two characters",
+         .bytes = "K;;x\nV1;;A;B\nV2;C;;D\n",
+         .separator = ";;"},
+        {.name = "a column check fails", .bytes = records, .columns = {{0, "1"}, {4, "5"}}},
+        {.name = "ignore text", .bytes = records + "V3;Summe;;\n", .ignore = "Summe"},
+        {.name = "umlauts in UTF-8 cut inside a character",
+         .bytes = "Kopf;Straße\nVü;Müller€\nV2;Öß\n",
+         .marker = "Straße"},
+        {.name = "Latin 1",
+         .bytes = "Kopf;x\nV\xfc;M\xfcller\xa0\n",
+         .encoding = SourceEncoding::Latin1},
+        {.name = "UTF-16 with a byte-order mark",
+         .bytes = std::string("\xff\xfe"
+                              "K\0;\0x\0\n\0V\0;\0\xfc\0\r\0\n\0",
+                              20),
+         .encoding = SourceEncoding::Utf16},
+        {.name = "UTF-16 without a mark, big-endian",
+         .bytes = std::string("\0K\0;\0x\0\n\0V\0;\0\xe4\0\n", 16),
+         .encoding = SourceEncoding::Utf16},
+    };
+    for (const Case& c : cases) {
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (padded ? ", after 4 KiB of lines" : ""));
+            const std::string bytes = bytesOf(c, padded);
+            const ExportRun stored = storedExport(c, bytes);
+            // Pieces of one byte cut at every position; the larger ones cut at fewer.
+            for (std::size_t piece = 1; piece <= bytesOf(c, false).size() + 1; ++piece) {
+                SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
+                const ExportRun streamed = streamedExport(c, bytes, piece);
+                EXPECT_EQ(streamed.lines, stored.lines);
+                EXPECT_EQ(streamed.columnCount, stored.columnCount);
+                EXPECT_EQ(streamed.error, stored.error);
+                EXPECT_EQ(streamed.output, stored.output);
+            }
+        }
+    }
+}
+
+TEST(StreamedExport, linesOfALargeFileArriveInSeveralChunksAndEqualTheStoredOnes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Zahlungen.csv"));
+    std::string bytes;
+    for (int i = 0; i < 60000; ++i)
+        bytes += "V" + std::to_string(i) + ";\"Kunde " + std::to_string(i % 7) + " \" ;x\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    const LoadResult loaded = loadSourceFile(path, SourceEncoding::Latin1, ";");
+    ASSERT_TRUE(std::holds_alternative<LoadedSource>(loaded));
+    const LoadedSource& stored = std::get<LoadedSource>(loaded);
+    std::size_t next = 0;
+    int chunks = 0;
+    const StreamResult streamed =
+        streamSourceFile(path, SourceEncoding::Latin1, ";", [&](const SourceLines& lines) {
+            ++chunks;
+            for (std::size_t i = 0; i < lines.size() && next < stored.lines.size(); ++i, ++next)
+                EXPECT_EQ(lines[i], stored.lines[next]) << "line " << next;
+            return true;
+        });
+    ASSERT_TRUE(std::holds_alternative<StreamedSource>(streamed));
+    EXPECT_EQ(std::get<StreamedSource>(streamed).lineCount, stored.lines.size());
+    EXPECT_EQ(std::get<StreamedSource>(streamed).columnCount, stored.columnCount);
+    EXPECT_EQ(next, stored.lines.size());
+    EXPECT_GT(chunks, 2);
+}
+
+// A file read a second time must still be the file of the first read.
+TEST(StreamedExport, aFileChangedSinceTheFirstReadIsRefused)
+{
+    const QString changed = QStringLiteral("Die Datei hat sich während des Lesens verändert.");
+    struct Change {
+        const char* name;
+        void (*apply)(const QString& path, const QString& other);
+    };
+    const Change changes[] = {
+        {"a line appended",
+         [](const QString& path, const QString&) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("V3;Neu\n");
+         }},
+        {"replaced by a file of the same size and time",
+         [](const QString& path, const QString& other) {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+             QFile file(other);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("K;x\nV1;Mayer\n");
+             file.close();
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                                QFile::encodeName(path).constData()),
+                       0);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Zahlungen.csv"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("K;x\nV1;Meier\n");
+        }
+        const auto take = [](const SourceLines&) { return true; };
+        const StreamResult first = streamSourceFile(path, SourceEncoding::Utf8, ";", take);
+        ASSERT_TRUE(std::holds_alternative<StreamedSource>(first));
+        const FileStamp stamp = std::get<StreamedSource>(first).stamp;
+        const StreamResult again = streamSourceFile(path, SourceEncoding::Utf8, ";", take, stamp);
+        EXPECT_TRUE(std::holds_alternative<StreamedSource>(again)) << "the unchanged file";
+
+        change.apply(path, dir.filePath(QStringLiteral("neu.csv")));
+        const StreamResult second = streamSourceFile(path, SourceEncoding::Utf8, ";", take, stamp);
+        ASSERT_TRUE(std::holds_alternative<LoadError>(second));
+        const LoadError& error = std::get<LoadError>(second);
+        EXPECT_FALSE(error.cancelled);
+        EXPECT_EQ(error.message,
+                  QStringLiteral("Datei ") + path + QStringLiteral(" kann nicht gelesen werden. ")
+                      + changed
+                      + QStringLiteral(" Die bisher geladenen Daten bleiben unverändert."));
+    }
+}
+
+} // namespace
+} // namespace zaldora
