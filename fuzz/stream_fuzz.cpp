@@ -1,0 +1,99 @@
+// Fuzzing the export of lines that are not kept: the file read twice in pieces of a random
+// size, handing its lines on chunk by chunk, must give the stored export's lines, column
+// count, check message and records byte for byte. Encoding, separator, form and the file
+// come from the input; the file is sometimes repeated past the 4 KiB the loader gathers
+// before it decodes, so that its pieces are cut while lines are handed on.
+#include "csv_input/SourceLoader.h"
+#include "template_export/TemplateExport.h"
+#include "text/TextRules.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+
+#include "Require.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Bytes as text from the form: valid UTF-8, as a QString gives it.
+std::string asText(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))
+        .toUtf8()
+        .toStdString();
+}
+
+std::string written(const QBuffer& buffer) { return buffer.data().toStdString(); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const auto encoding = zaldora::encodingForRow(input.ConsumeIntegralInRange<int>(-1, 6));
+    const std::string separator =
+        zaldora::separatorInEffect(asText(input.ConsumeRandomLengthString(3)));
+    const auto pieceBytes = input.ConsumeIntegralInRange<std::size_t>(1, 9000);
+    const bool repeated = input.ConsumeBool();
+    zaldora::ExportForm form;
+    form.accountName = asText(input.ConsumeRandomLengthString(8));
+    form.startMarker = asText(input.ConsumeRandomLengthString(6));
+    form.ignoreText = asText(input.ConsumeRandomLengthString(6));
+    for (std::string& columnText : form.columnTexts)
+        columnText = zaldora::text::integerToText(input.ConsumeIntegralInRange<int>(-1, 6));
+    std::string file = input.ConsumeRemainingBytesAsString();
+    if (repeated && !file.empty()) {
+        const std::string once = file;
+        while (file.size() <= 2 * zaldora::byteOrderSampleBytes)
+            file += once;
+    }
+
+    // The stored export, as the window does it.
+    const zaldora::LoadedSource stored = zaldora::loadSourceText(file, encoding, separator);
+    const zaldora::PreparedExport storedPlan =
+        zaldora::prepareExport(stored.lines, separator, stored.columnCount, form);
+    QBuffer storedOut;
+    storedOut.open(QIODevice::WriteOnly);
+    if (storedPlan.error.isEmpty())
+        require(zaldora::writeTemplateRecords(storedPlan.plan, stored.lines, storedOut));
+
+    // The two reads, as the converter does them.
+    std::size_t next = 0;
+    zaldora::StartRowSearch startRow(form.startMarker);
+    const zaldora::StreamedSource scanned = zaldora::streamSourceText(
+        file, encoding, separator,
+        [&](const zaldora::SourceLines& lines) {
+            for (std::size_t i = 0; i < lines.size(); ++i, ++next)
+                require(next < stored.lines.size() && lines[i] == stored.lines[next]);
+            startRow.look(lines);
+            return true;
+        },
+        pieceBytes);
+    require(next == stored.lines.size());
+    require(scanned.lineCount == stored.lines.size());
+    require(scanned.columnCount == stored.columnCount);
+    const zaldora::PreparedExport streamedPlan =
+        zaldora::prepareExport(startRow.startRow(), separator, scanned.columnCount, form);
+    require(streamedPlan.error == storedPlan.error);
+    if (!streamedPlan.error.isEmpty())
+        return 0;
+    require(streamedPlan.plan.startRow == storedPlan.plan.startRow);
+
+    QBuffer streamedOut;
+    streamedOut.open(QIODevice::WriteOnly);
+    zaldora::RecordWriter writer(streamedPlan.plan, streamedOut);
+    const zaldora::StreamedSource again = zaldora::streamSourceText(
+        file, encoding, separator,
+        [&](const zaldora::SourceLines& lines) { return writer.write(lines); }, pieceBytes);
+    require(writer.finish());
+    require(again.lineCount == scanned.lineCount);
+    require(written(streamedOut) == written(storedOut));
+    return 0;
+}
