@@ -2,6 +2,7 @@
 
 #include "cli/ProgressLine.h"
 #include "csv_input/SourceLoader.h"
+#include "csv_input/TwoThreadStream.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
@@ -124,14 +125,15 @@ int convert(const Request& request, ProgressLine& progress)
     const QString sourceName = sourceInfo.fileName();
     const SourceEncoding encoding = encodingForRow(form.encodingRow);
     const std::string separator = separatorInEffect(utf8(request.separator));
+    // The step's text followed by the share of the file read.
     const auto showProgress = [&](const QString& step) {
         return [&progress, step](std::uint64_t done, std::uint64_t total) {
             if (total > 0)
-                progress.show(step.arg(done * 100 / total));
+                progress.show(step + QString::number(done * 100 / total) + QStringLiteral(" %"));
             return true;
         };
     };
-    const LoadProgress reading = showProgress(sourceName + QStringLiteral(" wird gelesen … %1 %"));
+    const LoadProgress reading = showProgress(sourceName + QStringLiteral(" wird gelesen … "));
 
     ExportForm exportForm;
     for (std::size_t i = 0; i < mappedFieldCount; ++i)
@@ -194,10 +196,15 @@ int convert(const Request& request, ProgressLine& progress)
     QString sourceFailure;
     const QString failure = writeOutput(request.output, [&](QIODevice& out) {
         RecordWriter writer(prepared.plan, out);
-        const StreamResult written = streamSourceFile(
-            sourcePath, encoding, separator,
-            [&](const SourceLines& lines) { return writer.write(lines); }, scanned.stamp,
-            showProgress(QStringLiteral("Vorlagendatei wird geschrieben … %1 %")));
+        // Decoding on a second thread while the records are written.
+        const LoadProgress writing =
+            showProgress(QStringLiteral("Vorlagendatei wird geschrieben … "));
+        const StreamResult written = streamOnTwoThreads(
+            [&](const LineChunks& put) {
+                return streamSourceFile(sourcePath, encoding, separator, put, scanned.stamp,
+                                        writing);
+            },
+            [&](const SourceLines& lines) { return writer.write(lines); });
         if (const auto* error = std::get_if<LoadError>(&written); error && !error->cancelled) {
             sourceFailure = error->message;
             return false;

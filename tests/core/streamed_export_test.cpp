@@ -1,6 +1,7 @@
 // The export of lines that are not kept: read twice in pieces, it must give the same lines,
 // the same column checks and the same records as the export of the stored lines.
 #include "csv_input/SourceLoader.h"
+#include "csv_input/TwoThreadStream.h"
 #include "template_export/TemplateExport.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,45 @@ TEST(StreamedExport, linesOfALargeFileArriveInSeveralChunksAndEqualTheStoredOnes
     EXPECT_EQ(std::get<StreamedSource>(streamed).columnCount, stored.columnCount);
     EXPECT_EQ(next, stored.lines.size());
     EXPECT_GT(chunks, 2);
+}
+
+// The lines decoded on a second thread arrive whole and in order, and a taker that stops
+// ends the reading.
+TEST(StreamedExport, linesHandedOverFromASecondThreadGiveTheSameRecords)
+{
+    std::string bytes = "Vorlage;Kunde;BIC\n";
+    for (int i = 0; i < 40000; ++i)
+        bytes += "V" + std::to_string(i) + ";\"K\xc3\xbc " + std::to_string(i % 9) + " \" ;"
+                 + (i % 11 == 0 ? "00000000" : "BIC") + "\r\n";
+    const Case c{.name = "many chunks", .bytes = bytes, .columns = {{0, "1"}, {1, "2"}, {3, "3"}}};
+    const ExportRun stored = storedExport(c, bytes);
+    ASSERT_TRUE(stored.error.isEmpty());
+    const PreparedExport prepared = prepareExport(0, ";", stored.columnCount, formOf(c));
+    const auto read = [&](const LineChunks& put) {
+        return StreamResult(streamSourceText(bytes, c.encoding, ";", put, 4096));
+    };
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    RecordWriter writer(prepared.plan, out);
+    int chunks = 0;
+    const StreamResult result = streamOnTwoThreads(read, [&](const SourceLines& lines) {
+        ++chunks;
+        return writer.write(lines);
+    });
+    ASSERT_TRUE(writer.finish());
+    ASSERT_TRUE(std::holds_alternative<StreamedSource>(result));
+    EXPECT_EQ(std::get<StreamedSource>(result).lineCount, stored.lines.size());
+    EXPECT_GT(chunks, 100);
+    EXPECT_EQ(out.data().toStdString(), stored.output);
+
+    int taken = 0;
+    const StreamResult stopped =
+        streamOnTwoThreads(read, [&](const SourceLines&) { return ++taken < 2; });
+    EXPECT_EQ(taken, 2);
+    ASSERT_TRUE(std::holds_alternative<StreamedSource>(stopped));
+    EXPECT_LT(std::get<StreamedSource>(stopped).lineCount, stored.lines.size() / 10)
+        << "the reading went on after the taker stopped";
 }
 
 // A file read a second time must still be the file of the first read.
