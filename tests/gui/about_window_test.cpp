@@ -32,9 +32,7 @@ class AboutWindowTest : public QObject {
 private Q_SLOTS:
     void cleanup()
     {
-        for (zaldora::About* about : aboutWindows())
-            about->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        zaldora::testing::closeAboutWindows();
         QVERIFY(aboutWindows().isEmpty());
     }
 

@@ -46,6 +46,15 @@ std::array<QLineEdit*, 12> mappingFields(const MainWindow& w)
             w.ed_mandref, w.ed_manddatum, w.ed_folge, w.ed_creditorid};
 }
 
+// Loads `source` through the open button and saves the templates file at `target`.
+void loadAndSave(ScriptedWorld& world, MainWindow& w, const QString& source, const QString& target)
+{
+    world.dialogs.openAnswers.enqueue(source);
+    w.btn_datei_Action();
+    world.dialogs.saveAnswers.enqueue(target);
+    w.btn_save_Action();
+}
+
 } // namespace
 
 class CliMatchesWindowTest : public QObject {
@@ -122,10 +131,7 @@ private Q_SLOTS:
         const auto fields = mappingFields(w);
         for (qsizetype i = 0; i < columns.size(); ++i)
             fields[static_cast<std::size_t>(i)]->setText(columns[i]);
-        world.dialogs.openAnswers.enqueue(source);
-        w.btn_datei_Action();
-        world.dialogs.saveAnswers.enqueue(fromWindow);
-        w.btn_save_Action();
+        loadAndSave(world, w, source, fromWindow);
         QCOMPARE(world.dialogs.messages, QStringList());
         QCOMPARE(world.dialogs.confirmations, 1);
 
@@ -174,10 +180,7 @@ private Q_SLOTS:
         const auto fields = mappingFields(w);
         for (qsizetype i = 0; i < columns.size(); ++i)
             fields[static_cast<std::size_t>(i)]->setText(columns[i]);
-        world.dialogs.openAnswers.enqueue(source);
-        w.btn_datei_Action();
-        world.dialogs.saveAnswers.enqueue(fromWindow);
-        w.btn_save_Action();
+        loadAndSave(world, w, source, fromWindow);
         QCOMPARE(world.dialogs.confirmations, 1);
         w.Programmende();
         QCOMPARE(world.exitCode, std::optional<int>(0));

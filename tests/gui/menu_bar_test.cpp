@@ -122,12 +122,7 @@ class MenuBarTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        for (zaldora::About* about : aboutWindows())
-            about->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { zaldora::testing::closeAboutWindows(); }
 
     void menusAndItemsFollowTheTable()
     {

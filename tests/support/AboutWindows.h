@@ -18,4 +18,12 @@ inline QList<zaldora::About*> aboutWindows()
     return windows;
 }
 
+// Closes every About window and lets the deletions happen, so the next test starts without one.
+inline void closeAboutWindows()
+{
+    for (zaldora::About* about : aboutWindows())
+        about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace zaldora::testing
