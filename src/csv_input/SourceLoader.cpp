@@ -52,40 +52,6 @@ const char* findSpecial(const char* p, const char* const end, char counted, std:
     return p;
 }
 
-// White space other than the line ends, as Unicode defines it.
-bool isWhiteSpace(char32_t cp)
-{
-    switch (cp) {
-    case 0x09:
-    case 0x0B:
-    case 0x0C:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-        return true;
-    default:
-        return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
-
-char32_t codePointOf(std::string_view utf8)
-{
-    const auto lead = static_cast<unsigned char>(utf8.front());
-    if (lead < 0x80)
-        return lead;
-    const int length = static_cast<int>(utf8.size());
-    char32_t cp = lead & (length == 2 ? 0x1FU : length == 3 ? 0x0FU : 0x07U);
-    for (int i = 1; i < length; ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(utf8[static_cast<std::size_t>(i)]) & 0x3FU);
-    return cp;
-}
-
 // How many UTF-8 bytes one byte of the file can become at most.
 std::uint64_t growthOf(SourceEncoding encoding)
 {
@@ -328,7 +294,8 @@ std::size_t SourceLoader::trimmedEnd(std::string_view buffer, std::size_t floor)
             --start;
         const std::string_view last = buffer.substr(start, end - start);
         // White space that is part of the separator divides fields and stays.
-        if (!isWhiteSpace(codePointOf(last)) || text::containsText(m_result.separator, last))
+        if (!text::isWhiteSpace(text::codePointOf(last))
+            || text::containsText(m_result.separator, last))
             break;
         end = start;
     }

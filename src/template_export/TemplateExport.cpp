@@ -283,6 +283,10 @@ bool RecordWriter::write(const SourceLines& lines)
         }
         if (values[bicField] == noBic)
             continue;
+        // A blank line, or a note line with nothing in the mapped columns, would give a
+        // template of the account name alone, which the banking app cannot use.
+        if (std::all_of(values.begin(), values.end(), text::isBlank))
+            continue;
         bool mayHoldTabs = false;
         if (fieldsMayHoldTabs) {
             if (nextTab == nullptr || nextTab < line.data()) {

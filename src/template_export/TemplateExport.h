@@ -120,7 +120,8 @@ private:
 };
 
 // Writes one record per line after the start row, except the lines whose BIC field is
-// exactly "00000000" and those that contain the (non-empty) ignore text. The records go out
+// exactly "00000000", those that contain the (non-empty) ignore text, and those whose
+// mapped fields are all empty or blank. The records go out
 // through one bounded buffer; nothing else of the lines is copied. False when `out` refused
 // a write.
 bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out);

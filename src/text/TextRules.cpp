@@ -221,4 +221,59 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return qa.compare(qb, Qt::CaseInsensitive) == 0;
 }
 
+bool isWhiteSpace(char32_t codePoint)
+{
+    switch (codePoint) {
+    case 0x09:
+    case 0x0B:
+    case 0x0C:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return codePoint >= 0x2000 && codePoint <= 0x200A;
+    }
+}
+
+char32_t codePointOf(std::string_view utf8)
+{
+    const auto lead = static_cast<unsigned char>(utf8.front());
+    if (lead < 0x80)
+        return lead;
+    const int length = static_cast<int>(utf8.size());
+    char32_t cp = lead & (length == 2 ? 0x1FU : length == 3 ? 0x0FU : 0x07U);
+    for (int i = 1; i < length; ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[static_cast<std::size_t>(i)]) & 0x3FU);
+    return cp;
+}
+
+bool isBlank(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            if (!isWhiteSpace(lead))
+                return false;
+            ++at;
+            continue;
+        }
+        std::size_t length = 1;
+        while (at + length < text.size()
+               && (static_cast<unsigned char>(text[at + length]) & 0xC0U) == 0x80U)
+            ++length;
+        if (!isWhiteSpace(codePointOf(text.substr(at, length))))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 } // namespace zaldora::text

@@ -49,4 +49,13 @@ std::size_t findText(std::string_view text, std::string_view needle);
 // Equality in which letter case does not count (Unicode simple case folding).
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// White space other than the line ends, as Unicode defines it (blank, tab, no-break space …).
+bool isWhiteSpace(char32_t codePoint);
+
+// The code point of one complete UTF-8 sequence (one to four bytes).
+char32_t codePointOf(std::string_view utf8);
+
+// Whether a text is empty or holds nothing but white space.
+bool isBlank(std::string_view text);
+
 } // namespace zaldora::text

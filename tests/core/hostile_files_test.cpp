@@ -272,7 +272,8 @@ const std::vector<HostileCase>& hostileCases()
          .make = fileOf(";;;;\n;;;;\n;;;;"),
          .load = {.lines = {";;;;", ";;;;", ";;;;"}, .columnCount = 5},
          .form = form({{0, "5"}, {11, "1"}}),
-         .templates = [] { return record({}) + record({}); }},
+         // Lines of empty fields give no template of the account alone.
+         .templates = [] { return std::string(); }},
         {.name = "HundredThousandFields",
          .make = fileMadeBy(hundredThousandFields),
          .load = {.lineCount = 2, .columnCount = 100'000},
@@ -294,7 +295,7 @@ const std::vector<HostileCase>& hostileCases()
          .form = form({{0, "2"}, {1, "1"}}),
          .templates =
              [] {
-                 return record({"1", "A"}) + record({"", ""}) + record({"2", "B"});
+                 return record({"1", "A"}) + record({"2", "B"});
              }},
         {.name = "FileGrowsWhileRead",
          .make = fileMadeBy(twoMegabytesOfLines),

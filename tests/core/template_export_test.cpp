@@ -96,10 +96,43 @@ TEST(TemplateRecords, recordFieldsFollowTheOrderOfTheMappingFields)
               record("Konto", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}));
 }
 
-TEST(TemplateRecords, allMappingFieldsEmptyGiveTheAccountFollowedByTwelveTabs)
+TEST(TemplateRecords, noMappedColumnGivesNoRecordOfTheAccountAlone)
 {
     const ExportRun run = exportTo(exampleLines, ";", 2, formWith({}));
-    EXPECT_EQ(run.output, "Giro" + std::string(12, '\t') + "\nGiro" + std::string(12, '\t') + "\n");
+    EXPECT_TRUE(run.error.isEmpty());
+    EXPECT_TRUE(run.written);
+    EXPECT_EQ(run.output, "");
+}
+
+TEST(TemplateRecords, aLineWhoseMappedFieldsAreAllEmptyOrBlankGivesNoRecord)
+{
+    // Columns 1 and 3 are mapped; column 2 holds what a bank writes beside its data.
+    const ExportForm form = formWith({{0, "1"}, {5, "3"}});
+    const std::string v1 = record("Giro", {"V1", "", "", "", "", "1,00"});
+    const std::string v2 = record("Giro", {"V2", "", "", "", "", "2,00"});
+    struct Case {
+        std::string_view name;
+        SourceLines lines;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"blank line between data", linesOf({"Kopf", "V1;;1,00", "", "V2;;2,00"}), v1 + v2},
+        {"blank lines after data", linesOf({"Kopf", "V1;;1,00", "", ""}), v1},
+        {"separators only", linesOf({"Kopf", "V1;;1,00", ";;", "V2;;2,00"}), v1 + v2},
+        {"blanks, tabs, no-break spaces",
+         linesOf({"Kopf", " ;x; \t", "\xC2\xA0;;\xE2\x80\xAF", "V1;;1,00"}), v1},
+        {"note line in an unmapped column",
+         linesOf({"Kopf", "V1;;1,00", ";Kontostand am 31.12.: 1.234,56 EUR;", "V2;;2,00"}),
+         v1 + v2},
+        {"one mapped field filled is enough", linesOf({"Kopf", "V1;;", ";;2,00"}),
+         record("Giro", {"V1"}) + record("Giro", {"", "", "", "", "", "2,00"})},
+        {"a visible character among blanks", linesOf({"Kopf", " . ;;"}), record("Giro", {" . "})},
+    };
+    for (const Case& c : cases) {
+        const ExportRun run = exportTo(c.lines, ";", 3, form);
+        EXPECT_TRUE(run.written) << c.name;
+        EXPECT_EQ(run.output, c.expected) << c.name;
+    }
 }
 
 TEST(TemplateRecords, noLineOrOnlyTheHeadingGivesAnEmptyOutput)
@@ -218,11 +251,13 @@ TEST(ColumnNumbers, areReadByTheTextToNumberRule)
     for (const Case& c : {Case{"3", 3, "drei"}, Case{"3.7", 3, "drei"}, Case{" 2", 2, "zwei"},
                           Case{"+1", 1, "eins"}, Case{"1x", 1, "eins"}, Case{"x", 0, ""},
                           Case{"", 0, ""}, Case{"-0.5", 0, ""}}) {
-        const ExportForm form = formWith({{1, c.typed}});
+        // The Vorlage column is mapped too: a record of the account alone is never written.
+        const ExportForm form = formWith({{0, "3"}, {1, c.typed}});
         const PreparedExport prepared = prepareExport(lines, ";", 3, form);
         ASSERT_TRUE(prepared.error.isEmpty()) << c.typed;
         EXPECT_EQ(prepared.plan.columns[1], c.column) << c.typed;
-        EXPECT_EQ(exportTo(lines, ";", 3, form).output, record("Giro", {"", c.field})) << c.typed;
+        EXPECT_EQ(exportTo(lines, ";", 3, form).output, record("Giro", {"drei", c.field}))
+            << c.typed;
     }
 }
 
@@ -350,8 +385,7 @@ TEST(TemplateRecords, fieldCountsOtherThanTheColumnCountNeitherLeakNorOverflow)
     const SourceLines lines = linesOf({"Kopf", "a;b;c", "d", "", "e;f;g;h;i;j", "k;l"});
     const ExportRun run = exportTo(lines, ";", 3, formWith({{0, "1"}, {1, "3"}, {2, "2"}}));
     EXPECT_EQ(run.output, record("Giro", {"a", "c", "b"}) + record("Giro", {"d", "", ""})
-                              + record("Giro", {"", "", ""}) + record("Giro", {"e", "g", "f"})
-                              + record("Giro", {"k", "", "l"}));
+                              + record("Giro", {"e", "g", "f"}) + record("Giro", {"k", "", "l"}));
 }
 
 // ---- Output through the buffer -------------------------------------------------------------

@@ -207,5 +207,27 @@ TEST(EqualsIgnoringCase, comparesWithoutLetterCase)
         EXPECT_EQ(equalsIgnoringCase(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
 }
 
+TEST(IsBlank, onlyWhiteSpaceOtherThanLineEndsIsBlank)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        {"", true},
+        {" ", true},
+        {"\t \t", true},
+        {"\xC2\xA0", true},                  // no-break space
+        {"\xE2\x80\xAF \xE3\x80\x80", true}, // narrow no-break space, ideographic space
+        {"\xE2\x80\x8A", true},              // hair space
+        {"\xE2\x80\x8B", false},             // zero width space is no white space
+        {"\n", false},
+        {"\r", false},
+        {" x ", false},
+        {"\xC3\xA4", false},       // ä
+        {"  \xE2\x82\xAC", false}, // €
+        {"\xEF\xBF\xBD", false},   // the replacement character
+        {"0", false},
+    };
+    for (const auto& [textOf, blank] : cases)
+        EXPECT_EQ(isBlank(textOf), blank) << '"' << textOf << '"';
+}
+
 } // namespace
 } // namespace zaldora::text
