@@ -1,0 +1,545 @@
+// The converter checks every record of files with millions of lines, so the checks walk the
+// bytes once, keep their scratch space on the stack and hand out reasons that are constants.
+#include "record_checks/RecordChecks.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace zaldora::checks {
+namespace {
+
+struct ProblemRow {
+    Problem problem;
+    Severity severity;
+    std::string_view reason;
+};
+
+constexpr ProblemRow problemRows[] = {
+    {Problem::IbanMissing, Severity::Error, "IBAN fehlt"},
+    {Problem::IbanCharacters, Severity::Error,
+     "IBAN enthält andere Zeichen als Buchstaben, Ziffern und Leerzeichen"},
+    {Problem::IbanCountry, Severity::Error,
+     "IBAN beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE"},
+    {Problem::IbanCheckDigitsMissing, Severity::Error,
+     "Auf den Ländercode der IBAN folgen keine zwei Prüfziffern"},
+    {Problem::IbanLength, Severity::Error,
+     "IBAN hat nicht die Länge ihres Landes, z. B. 22 Zeichen für DE"},
+    {Problem::IbanChecksum, Severity::Error, "Prüfziffer der IBAN stimmt nicht"},
+    {Problem::IbanLowerCase, Severity::Hint,
+     "IBAN enthält Kleinbuchstaben; üblich sind Großbuchstaben"},
+    {Problem::BicForm, Severity::Error,
+     "BIC/BLZ ist weder eine BIC aus 8 oder 11 Zeichen (z. B. COBADEFFXXX) noch eine "
+     "8-stellige Bankleitzahl"},
+    {Problem::BicLowerCase, Severity::Hint,
+     "BIC enthält Kleinbuchstaben; üblich sind Großbuchstaben"},
+    {Problem::AmountForm, Severity::Error, "Betrag hat nicht die Form 1234.56"},
+    {Problem::AmountComma, Severity::Error,
+     "Betrag mit Komma; erwartet wird die Form 1234.56 mit Punkt und ohne "
+     "Tausendertrennzeichen"},
+    {Problem::AmountTooLarge, Severity::Error,
+     "Betrag über dem SEPA-Höchstbetrag von 999999999.99"},
+    {Problem::AmountNegative, Severity::Hint, "Betrag ist negativ"},
+    {Problem::TypeUnknown, Severity::Error,
+     "Unbekannter Typ; erlaubt sind sepadebitb2b, sepadebitcor1, sepadebit, sepatransfer oder "
+     "leer"},
+    {Problem::TypeLetterCase, Severity::Hint, "Typ in Kleinbuchstaben erwartet, z. B. sepadebit"},
+    {Problem::SequenceUnknown, Severity::Error,
+     "Unbekannte Lastschriftfolge; erlaubt sind FNAL, OOFF, RCUR, FRST oder leer"},
+    {Problem::SequenceLetterCase, Severity::Hint,
+     "Lastschriftfolge in Großbuchstaben erwartet, z. B. RCUR"},
+    {Problem::CreditorIdForm, Severity::Error, "Creditor-ID hat nicht die Form DE98ZZZ09999999999"},
+    {Problem::CreditorIdCountry, Severity::Error,
+     "Creditor-ID beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE"},
+    {Problem::CreditorIdChecksum, Severity::Error, "Prüfziffer der Creditor-ID stimmt nicht"},
+    {Problem::CreditorIdLowerCase, Severity::Hint,
+     "Creditor-ID enthält Kleinbuchstaben; üblich sind Großbuchstaben"},
+    {Problem::MandateDateForm, Severity::Error,
+     "Mandats-Datum ist kein gültiges Datum der Form TT.MM.JJJJ oder JJJJ-MM-TT"},
+    {Problem::DebitWithoutMandateReference, Severity::Error, "Lastschrift ohne Mandats-Referenz"},
+    {Problem::DebitWithoutMandateDate, Severity::Error, "Lastschrift ohne Mandats-Datum"},
+    {Problem::DebitWithoutCreditorId, Severity::Error, "Lastschrift ohne Creditor-ID"},
+    {Problem::ClientNameMissing, Severity::Error, "Klientenname fehlt"},
+    {Problem::ClientNameTooLong, Severity::Error, "Klientenname länger als 70 Zeichen"},
+    {Problem::SubjectTooLong, Severity::Error, "Betreff länger als 140 Zeichen"},
+    {Problem::EndToEndIdTooLong, Severity::Error, "End2End-ID länger als 35 Zeichen"},
+    {Problem::MandateReferenceTooLong, Severity::Error, "Mandats-Referenz länger als 35 Zeichen"},
+    {Problem::TextCharacters, Severity::Hint,
+     "Enthält Zeichen außerhalb des SEPA-Zeichensatzes, die die Bank ersetzen kann"},
+    {Problem::IdentifierCharacters, Severity::Hint,
+     "Enthält Zeichen, die SEPA hier nicht erlaubt; erlaubt sind A–Z, a–z, 0–9, Leerzeichen "
+     "und / - ? : ( ) . , ' +"},
+    {Problem::MandateReferenceCharacters, Severity::Hint,
+     "Enthält Zeichen, die SEPA hier nicht erlaubt; erlaubt sind A–Z, a–z, 0–9 und "
+     "/ - ? : ( ) . , ' + ohne Leerzeichen"},
+    {Problem::IdentifierSlashes, Severity::Hint,
+     "Darf nicht mit / beginnen oder enden und kein // enthalten"},
+};
+
+constexpr bool rowsFollowTheProblems()
+{
+    for (std::size_t i = 0; i < std::size(problemRows); ++i) {
+        if (static_cast<std::size_t>(problemRows[i].problem) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsFollowTheProblems(), "one row per problem, in the order of the enum");
+
+// The countries of the SEPA schemes with the length of their IBANs. Dependent territories
+// (Åland, the Channel Islands, the French overseas departments …) use their state's IBANs.
+// Albania, Moldova, Montenegro, North Macedonia and Serbia joined in 2025.
+struct Country {
+    std::string_view code;
+    std::size_t ibanLength;
+};
+constexpr Country sepaCountries[] = {
+    {"AD", 24}, {"AL", 28}, {"AT", 20}, {"BE", 16}, {"BG", 22}, {"CH", 21}, {"CY", 28},
+    {"CZ", 24}, {"DE", 22}, {"DK", 18}, {"EE", 20}, {"ES", 24}, {"FI", 18}, {"FR", 27},
+    {"GB", 22}, {"GI", 23}, {"GR", 27}, {"HR", 21}, {"HU", 28}, {"IE", 22}, {"IS", 26},
+    {"IT", 27}, {"LI", 21}, {"LT", 20}, {"LU", 20}, {"LV", 21}, {"MC", 27}, {"MD", 24},
+    {"ME", 22}, {"MK", 19}, {"MT", 31}, {"NL", 18}, {"NO", 15}, {"PL", 28}, {"PT", 25},
+    {"RO", 24}, {"RS", 22}, {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27}, {"VA", 22},
+};
+constexpr std::size_t longestIban = 34;
+
+constexpr std::array<std::string_view, 4> typeValues = {"sepadebitb2b", "sepadebitcor1",
+                                                        "sepadebit", "sepatransfer"};
+constexpr std::size_t debitTypeCount = 3; // the first ones above
+constexpr std::array<std::string_view, 4> sequenceValues = {"FNAL", "OOFF", "RCUR", "FRST"};
+
+struct LengthLimit {
+    CheckedField field;
+    std::size_t characters;
+    Problem problem;
+};
+constexpr LengthLimit lengthLimits[] = {
+    {CheckedField::Klientenname, 70, Problem::ClientNameTooLong},
+    {CheckedField::Betreff, 140, Problem::SubjectTooLong},
+    {CheckedField::End2EndId, 35, Problem::EndToEndIdTooLong},
+    {CheckedField::MandatsReferenz, 35, Problem::MandateReferenceTooLong},
+};
+
+constexpr std::size_t at(CheckedField field) { return static_cast<std::size_t>(field); }
+
+// Character classes by byte, so that a check looks each byte up once instead of comparing
+// it with lists. Bytes from 0x80 on have no class: they belong to characters beyond ASCII.
+enum CharClass : unsigned {
+    digit = 1U << 0,
+    upper = 1U << 1,
+    lower = 1U << 2,
+    sepaSign = 1U << 3,   // / - ? : ( ) . , ' +, the signs of the SEPA rulebooks' Latin set
+    blank = 1U << 4,      // the blank, also in that set except in mandate references
+    germanSign = 1U << 5, // & * $ %, which German banks carry in names and remittance texts
+    letter = upper | lower,
+    alnum = letter | digit,
+    sepaLatin = alnum | sepaSign | blank,
+};
+
+constexpr std::array<std::uint8_t, 256> charClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    const auto mark = [&classes](std::string_view chars, unsigned cls) {
+        for (const char c : chars)
+            classes[static_cast<unsigned char>(c)] |= static_cast<std::uint8_t>(cls);
+    };
+    mark("0123456789", digit);
+    mark("ABCDEFGHIJKLMNOPQRSTUVWXYZ", upper);
+    mark("abcdefghijklmnopqrstuvwxyz", lower);
+    mark("/-?:().,'+", sepaSign);
+    mark(" ", blank);
+    mark("&*$%", germanSign);
+    return classes;
+}();
+
+constexpr bool is(char c, unsigned classes)
+{
+    return (charClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+constexpr bool allIn(std::string_view text, unsigned classes)
+{
+    for (const char c : text) {
+        if (!is(c, classes))
+            return false;
+    }
+    return true;
+}
+constexpr bool anyIn(std::string_view text, unsigned classes)
+{
+    for (const char c : text) {
+        if (is(c, classes))
+            return true;
+    }
+    return false;
+}
+constexpr char toUpper(char c) { return is(c, lower) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return toUpper(x) == toUpper(y);
+           });
+}
+
+const Country* sepaCountry(char first, char second)
+{
+    const char code[2] = {toUpper(first), toUpper(second)};
+    const std::string_view wanted(code, 2);
+    for (const auto& country : sepaCountries) {
+        if (country.code == wanted)
+            return &country;
+    }
+    return nullptr;
+}
+
+// ISO 7064 MOD 97-10 over digits and letters (A = 10 … Z = 35). The number grows in 64 bits
+// and is reduced only when the next step could overflow: a division per character would cost
+// more than everything else of the check.
+unsigned mod97(unsigned remainder, std::string_view text)
+{
+    constexpr std::uint64_t reduceAbove = 1'000'000'000'000'000ULL;
+    std::uint64_t number = remainder;
+    for (const char c : text) {
+        if (number >= reduceAbove)
+            number %= 97;
+        if (is(c, digit))
+            number = number * 10 + static_cast<unsigned>(c - '0');
+        else
+            number = number * 100 + static_cast<unsigned>(toUpper(c) - 'A' + 10);
+    }
+    return static_cast<unsigned>(number % 97);
+}
+
+// The check digits 00, 01 and 99 are never issued; 01 and 99 would otherwise pass for 98 and 02.
+bool checkDigitsIssued(std::string_view digits) { return digits >= "02" && digits <= "98"; }
+
+// `compact` holds the country code, check digits and account part, in any letter case:
+// the check digits make the whole mod 97 equal 1 when the first four are moved to the end.
+bool checksumHolds(std::string_view compact)
+{
+    return checkDigitsIssued(compact.substr(2, 2))
+           && mod97(mod97(0, compact.substr(4)), compact.substr(0, 4)) == 1;
+}
+
+std::size_t characterCount(std::string_view utf8)
+{
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The Latin set with the additions of German banks: & * $ %, the umlauts and ß.
+bool inGermanTextSet(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is(text[i], sepaLatin | germanSign))
+            continue;
+        // Ä Ö Ü ä ö ü ß all begin with the byte C3 in UTF-8.
+        if (static_cast<unsigned char>(text[i]) == 0xC3 && i + 1 < text.size()
+            && std::string_view("\x84\x96\x9C\xA4\xB6\xBC\x9F").find(text[i + 1])
+                   != std::string_view::npos) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool slashesMisplaced(std::string_view text)
+{
+    return text.front() == '/' || text.back() == '/' || text.find("//") != std::string_view::npos;
+}
+
+unsigned digitsValue(std::string_view digits)
+{
+    unsigned value = 0;
+    for (const char c : digits)
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    return value;
+}
+
+bool validDate(unsigned year, unsigned month, unsigned day)
+{
+    if (year == 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    constexpr unsigned monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= monthDays[month - 1] + (month == 2 && leap ? 1U : 0U);
+}
+
+// JJJJ-MM-TT, or TT.MM.JJJJ where day and month may have one digit.
+bool isDate(std::string_view text)
+{
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+        const auto year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
+        return allIn(year, digit) && allIn(month, digit) && allIn(day, digit)
+               && validDate(digitsValue(year), digitsValue(month), digitsValue(day));
+    }
+    const auto firstDot = text.find('.');
+    const auto secondDot =
+        firstDot == std::string_view::npos ? firstDot : text.find('.', firstDot + 1);
+    if (secondDot == std::string_view::npos)
+        return false;
+    const auto day = text.substr(0, firstDot);
+    const auto month = text.substr(firstDot + 1, secondDot - firstDot - 1);
+    const auto year = text.substr(secondDot + 1);
+    return day.size() >= 1 && day.size() <= 2 && month.size() >= 1 && month.size() <= 2
+           && year.size() == 4 && allIn(day, digit) && allIn(month, digit) && allIn(year, digit)
+           && validDate(digitsValue(year), digitsValue(month), digitsValue(day));
+}
+
+class Checker {
+public:
+    Checker(std::span<const std::string_view, checkedFieldCount> values, MappedFields mapped,
+            std::vector<Finding>& findings)
+        : m_values(values), m_mapped(mapped), m_findings(findings)
+    {
+    }
+
+    void run()
+    {
+        const auto type = value(CheckedField::Typ);
+        const bool debit =
+            std::any_of(typeValues.begin(), typeValues.begin() + debitTypeCount,
+                        [type](std::string_view t) { return equalsIgnoringAsciiCase(type, t); });
+
+        if (checked(CheckedField::Klientenname) && isBlank(value(CheckedField::Klientenname)))
+            add(CheckedField::Klientenname, Problem::ClientNameMissing);
+        else
+            textLimits(CheckedField::Klientenname);
+        if (checked(CheckedField::Iban))
+            iban();
+        if (!value(CheckedField::Bic).empty())
+            bic();
+        textLimits(CheckedField::Betreff);
+        if (!value(CheckedField::Betrag).empty())
+            amount();
+        if (!type.empty())
+            oneOf(CheckedField::Typ, typeValues, Problem::TypeUnknown, Problem::TypeLetterCase);
+        textLimits(CheckedField::End2EndId);
+        if (!required(debit, CheckedField::MandatsReferenz, Problem::DebitWithoutMandateReference))
+            textLimits(CheckedField::MandatsReferenz);
+        if (!required(debit, CheckedField::MandatsDatum, Problem::DebitWithoutMandateDate)
+            && !value(CheckedField::MandatsDatum).empty()
+            && !isDate(value(CheckedField::MandatsDatum)))
+            add(CheckedField::MandatsDatum, Problem::MandateDateForm);
+        if (!value(CheckedField::Lastschriftfolge).empty())
+            oneOf(CheckedField::Lastschriftfolge, sequenceValues, Problem::SequenceUnknown,
+                  Problem::SequenceLetterCase);
+        if (!required(debit, CheckedField::CreditorId, Problem::DebitWithoutCreditorId)
+            && !value(CheckedField::CreditorId).empty())
+            creditorId();
+    }
+
+private:
+    std::string_view value(CheckedField field) const { return m_values[at(field)]; }
+    bool checked(CheckedField field) const { return m_mapped[at(field)] || !value(field).empty(); }
+    void add(CheckedField field, Problem problem) { m_findings.push_back({field, problem}); }
+
+    // True when a direct debit lacks the field, which is then reported.
+    bool required(bool debit, CheckedField field, Problem missing)
+    {
+        if (!debit || !checked(field) || !isBlank(value(field)))
+            return false;
+        add(field, missing);
+        return true;
+    }
+
+    void textLimits(CheckedField field)
+    {
+        const auto text = value(field);
+        if (text.empty())
+            return;
+        for (const auto& limit : lengthLimits) {
+            if (limit.field == field && characterCount(text) > limit.characters)
+                add(field, limit.problem);
+        }
+        switch (field) {
+        case CheckedField::End2EndId:
+        case CheckedField::MandatsReferenz: {
+            const bool blankAllowed = field == CheckedField::End2EndId;
+            if (!allIn(text, blankAllowed ? sepaLatin : sepaLatin & ~blank))
+                add(field, blankAllowed ? Problem::IdentifierCharacters
+                                        : Problem::MandateReferenceCharacters);
+            if (slashesMisplaced(text))
+                add(field, Problem::IdentifierSlashes);
+            break;
+        }
+        default:
+            if (!inGermanTextSet(text))
+                add(field, Problem::TextCharacters);
+        }
+    }
+
+    void iban()
+    {
+        const auto text = value(CheckedField::Iban);
+        if (!allIn(text, alnum | blank))
+            return add(CheckedField::Iban, Problem::IbanCharacters);
+        // One more than the longest, so that a longer one still fails the length.
+        std::array<char, longestIban + 1> buffer{};
+        std::size_t length = 0;
+        for (const char c : text) {
+            if (c != ' ' && length < buffer.size())
+                buffer[length++] = c;
+        }
+        const std::string_view compact(buffer.data(), length);
+        if (compact.empty())
+            return add(CheckedField::Iban, Problem::IbanMissing);
+        const Country* country =
+            compact.size() >= 2 && is(compact[0], letter) && is(compact[1], letter)
+                ? sepaCountry(compact[0], compact[1])
+                : nullptr;
+        if (country == nullptr)
+            return add(CheckedField::Iban, Problem::IbanCountry);
+        if (compact.size() < 4 || !is(compact[2], digit) || !is(compact[3], digit))
+            return add(CheckedField::Iban, Problem::IbanCheckDigitsMissing);
+        if (compact.size() != country->ibanLength)
+            return add(CheckedField::Iban, Problem::IbanLength);
+        if (!checksumHolds(compact))
+            return add(CheckedField::Iban, Problem::IbanChecksum);
+        if (anyIn(compact, lower))
+            add(CheckedField::Iban, Problem::IbanLowerCase);
+    }
+
+    void bic()
+    {
+        const auto text = value(CheckedField::Bic);
+        if (text.size() == 8 && allIn(text, digit))
+            return; // a German bank code
+        const bool bicForm = (text.size() == 8 || text.size() == 11)
+                             && allIn(text.substr(0, 6), letter) && allIn(text.substr(6), alnum);
+        if (!bicForm)
+            add(CheckedField::Bic, Problem::BicForm);
+        else if (anyIn(text, lower))
+            add(CheckedField::Bic, Problem::BicLowerCase);
+    }
+
+    void amount()
+    {
+        const auto text = value(CheckedField::Betrag);
+        if (text.find(',') != std::string_view::npos)
+            return add(CheckedField::Betrag, Problem::AmountComma);
+        const bool negative = text.front() == '-';
+        const auto number = text.substr(negative ? 1 : 0);
+        const auto point = number.find('.');
+        const auto whole = number.substr(0, point);
+        const auto cents =
+            point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+        const bool form =
+            !whole.empty() && allIn(whole, digit) && allIn(cents, digit)
+            && (point == std::string_view::npos || (cents.size() >= 1 && cents.size() <= 2));
+        if (!form)
+            return add(CheckedField::Betrag, Problem::AmountForm);
+        const auto significant = whole.find_first_not_of('0');
+        if (significant != std::string_view::npos && whole.size() - significant > 9)
+            return add(CheckedField::Betrag, Problem::AmountTooLarge);
+        const bool zero = significant == std::string_view::npos
+                          && cents.find_first_not_of('0') == std::string_view::npos;
+        if (negative && !zero)
+            add(CheckedField::Betrag, Problem::AmountNegative);
+    }
+
+    void oneOf(CheckedField field, std::span<const std::string_view> allowed, Problem unknown,
+               Problem letterCase)
+    {
+        const auto text = value(field);
+        if (std::find(allowed.begin(), allowed.end(), text) != allowed.end())
+            return;
+        const bool otherCase =
+            std::any_of(allowed.begin(), allowed.end(),
+                        [text](std::string_view a) { return equalsIgnoringAsciiCase(text, a); });
+        add(field, otherCase ? letterCase : unknown);
+    }
+
+    // Country code, two check digits, a three-character business code that the check digits
+    // leave out, and the national identifier.
+    void creditorId()
+    {
+        const auto text = value(CheckedField::CreditorId);
+        constexpr std::size_t nationalStart = 7;
+        constexpr std::size_t longest = 35;
+        constexpr std::size_t germanLength = 18;
+        const bool form =
+            text.size() > nationalStart && text.size() <= longest && allIn(text, alnum)
+            && allIn(text.substr(0, 2), letter) && allIn(text.substr(2, 2), digit)
+            && (toUpper(text[0]) != 'D' || toUpper(text[1]) != 'E' || text.size() == germanLength);
+        if (!form)
+            return add(CheckedField::CreditorId, Problem::CreditorIdForm);
+        if (sepaCountry(text[0], text[1]) == nullptr)
+            return add(CheckedField::CreditorId, Problem::CreditorIdCountry);
+        const bool holds = checkDigitsIssued(text.substr(2, 2))
+                           && mod97(mod97(0, text.substr(nationalStart)), text.substr(0, 4)) == 1;
+        if (!holds)
+            return add(CheckedField::CreditorId, Problem::CreditorIdChecksum);
+        if (anyIn(text, lower))
+            add(CheckedField::CreditorId, Problem::CreditorIdLowerCase);
+    }
+
+    std::span<const std::string_view, checkedFieldCount> m_values;
+    MappedFields m_mapped;
+    std::vector<Finding>& m_findings;
+};
+
+} // namespace
+
+MappedFields mappedFields(std::span<const std::int64_t, checkedFieldCount> columns)
+{
+    MappedFields mapped;
+    for (std::size_t i = 0; i < checkedFieldCount; ++i)
+        mapped[i] = columns[i] != 0;
+    return mapped;
+}
+
+Severity severityOf(Problem problem) noexcept
+{
+    return problemRows[static_cast<std::size_t>(problem)].severity;
+}
+
+std::string_view reasonOf(Problem problem) noexcept
+{
+    return problemRows[static_cast<std::size_t>(problem)].reason;
+}
+
+void checkRecord(std::span<const std::string_view, checkedFieldCount> values, MappedFields mapped,
+                 std::vector<Finding>& findings)
+{
+    findings.clear();
+    Checker(values, mapped, findings).run();
+}
+
+std::optional<Severity> worstSeverity(std::span<const Finding> findings) noexcept
+{
+    std::optional<Severity> worst;
+    for (const auto& finding : findings)
+        worst = std::max(worst.value_or(Severity::Hint), finding.severity());
+    return worst;
+}
+
+std::optional<Severity> worstSeverity(std::span<const Finding> findings,
+                                      CheckedField field) noexcept
+{
+    std::optional<Severity> worst;
+    for (const auto& finding : findings) {
+        if (finding.field == field)
+            worst = std::max(worst.value_or(Severity::Hint), finding.severity());
+    }
+    return worst;
+}
+
+void CheckSummary::add(std::span<const Finding> findingsOfOneRecord) noexcept
+{
+    ++records;
+    const auto worst = worstSeverity(findingsOfOneRecord);
+    if (worst == Severity::Error)
+        ++withErrors;
+    else if (worst == Severity::Hint)
+        ++withHints;
+}
+
+} // namespace zaldora::checks

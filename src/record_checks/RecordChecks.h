@@ -1,0 +1,110 @@
+// The checks of one template record before it is written: what Zaldora's import or the bank
+// would refuse (errors) or might change (hints), with a German reason per finding. The grid,
+// the preview and the converter all ask here, so they find the same.
+#pragma once
+
+#include "settings/SettingsFile.h"
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zaldora::checks {
+
+// The mapped fields of a template record in record order, Vorlagenname first. The settings
+// file keeps its column entries in the same order, so its names serve here too.
+using CheckedField = settings::Column;
+inline constexpr std::size_t checkedFieldCount = settings::columnCount;
+
+// Which fields have a column; bit i stands for CheckedField i.
+using MappedFields = std::bitset<checkedFieldCount>;
+
+// The fields whose column number is not 0, from the column numbers in record order.
+MappedFields mappedFields(std::span<const std::int64_t, checkedFieldCount> columns);
+
+// Ordered: the larger is the worse.
+enum class Severity : std::uint8_t { Hint, Error };
+
+// Everything the checks can find. Each one has one severity and one reason.
+enum class Problem : std::uint8_t {
+    IbanMissing,
+    IbanCharacters,
+    IbanCountry,
+    IbanCheckDigitsMissing,
+    IbanLength,
+    IbanChecksum,
+    IbanLowerCase,
+    BicForm,
+    BicLowerCase,
+    AmountForm,
+    AmountComma,
+    AmountTooLarge,
+    AmountNegative,
+    TypeUnknown,
+    TypeLetterCase,
+    SequenceUnknown,
+    SequenceLetterCase,
+    CreditorIdForm,
+    CreditorIdCountry,
+    CreditorIdChecksum,
+    CreditorIdLowerCase,
+    MandateDateForm,
+    DebitWithoutMandateReference,
+    DebitWithoutMandateDate,
+    DebitWithoutCreditorId,
+    ClientNameMissing,
+    ClientNameTooLong,
+    SubjectTooLong,
+    EndToEndIdTooLong,
+    MandateReferenceTooLong,
+    TextCharacters,
+    IdentifierCharacters,
+    MandateReferenceCharacters,
+    IdentifierSlashes,
+};
+
+Severity severityOf(Problem problem) noexcept;
+
+// A short German sentence naming the problem and, where it helps, the expected form.
+std::string_view reasonOf(Problem problem) noexcept;
+
+struct Finding {
+    CheckedField field;
+    Problem problem;
+
+    Severity severity() const noexcept { return severityOf(problem); }
+    std::string_view reason() const noexcept { return reasonOf(problem); }
+    friend bool operator==(const Finding&, const Finding&) = default;
+};
+
+// The findings of one record: `values` are its twelve mapped fields in record order as UTF-8,
+// `mapped` says which have a column. A field that is empty and has no column is not checked;
+// so a direct debit misses only the mandate fields that have a column. `findings` is cleared
+// first and then holds the findings in field order; a caller checking many records reuses it,
+// so that checking allocates nothing once it has grown.
+void checkRecord(std::span<const std::string_view, checkedFieldCount> values, MappedFields mapped,
+                 std::vector<Finding>& findings);
+
+// The worst severity among the findings, none when there are none.
+std::optional<Severity> worstSeverity(std::span<const Finding> findings) noexcept;
+
+// The worst severity among the findings of one field, e.g. for tinting its cell.
+std::optional<Severity> worstSeverity(std::span<const Finding> findings,
+                                      CheckedField field) noexcept;
+
+// Counts records by their worst finding. Every record counts once: in `withErrors` when it
+// has an error, in `withHints` when it has hints and no error, in neither when it is clean.
+struct CheckSummary {
+    std::size_t records = 0;
+    std::size_t withErrors = 0;
+    std::size_t withHints = 0;
+
+    void add(std::span<const Finding> findingsOfOneRecord) noexcept;
+    friend bool operator==(const CheckSummary&, const CheckSummary&) = default;
+};
+
+} // namespace zaldora::checks

@@ -1,0 +1,505 @@
+// The checks of a template record: each check with values that pass and values that fail,
+// the direct-debit rule, what is not checked, and the counting of records by their findings.
+//
+// IBANs and creditor IDs are the published examples (DE89 3704 0044 0532 0130 00, the
+// examples of the IBAN registry, DE98ZZZ09999999999) or carry check digits computed here for
+// the made-up bank code 99999999, which no bank has.
+#include "record_checks/RecordChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zaldora::checks {
+namespace {
+
+using P = Problem;
+using F = CheckedField;
+
+// A record with the given fields filled in and mapped; every other field is empty and unmapped.
+struct Record {
+    std::array<std::string_view, checkedFieldCount> values{};
+    MappedFields mapped;
+
+    Record(std::initializer_list<std::pair<F, std::string_view>> fields)
+    {
+        for (const auto& [field, value] : fields) {
+            values[static_cast<std::size_t>(field)] = value;
+            mapped.set(static_cast<std::size_t>(field));
+        }
+    }
+
+    std::vector<Finding> findings() const
+    {
+        std::vector<Finding> found;
+        checkRecord(values, mapped, found);
+        return found;
+    }
+};
+
+// The problems found in `field` when it alone is mapped and holds `value`.
+std::vector<Problem> problemsOf(F field, std::string_view value)
+{
+    std::vector<Problem> problems;
+    for (const auto& finding : Record{{field, value}}.findings()) {
+        EXPECT_EQ(finding.field, field);
+        problems.push_back(finding.problem);
+    }
+    return problems;
+}
+
+struct ValueCase {
+    std::string_view value;
+    std::vector<Problem> problems; // empty: the value passes
+};
+
+void expectProblems(F field, const std::vector<ValueCase>& cases)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ(problemsOf(field, c.value), c.problems) << "value: \"" << c.value << '"';
+}
+
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(IbanCheck, acceptsSepaIbansWithBlanksAnywhereAndRejectsBrokenOnes)
+{
+    expectProblems(F::Iban, {
+                                {"DE89370400440532013000", {}},
+                                {"DE89 3704 0044 0532 0130 00", {}},
+                                {" DE89 37040044 0532013000 ", {}},
+                                {"DE93999999990000000001", {}},
+                                {"AT611904300234573201", {}},
+                                {"NL91ABNA0417164300", {}},
+                                {"FR1420041010050500013M02606", {}},
+                                {"GB29NWBK60161331926819", {}},
+                                {"CH9300762011623852957", {}},
+                                {"NO9386011117947", {}},                 // shortest
+                                {"MT84MALT011000012345MTLCAST001S", {}}, // longest
+                                {"de89370400440532013000", {P::IbanLowerCase}},
+                                {"NL91abna0417164300", {P::IbanLowerCase}},
+                                {"", {P::IbanMissing}},
+                                {"   ", {P::IbanMissing}},
+                                {"DE89-3704-0044-0532-0130-00", {P::IbanCharacters}},
+                                {"DE89 3704 XXXX XXXX XX30 00", {P::IbanChecksum}},
+                                {"DE89 3704 **** **** **30 00", {P::IbanCharacters}},
+                                {"DE89\xC2\xA0"
+                                 "3704004405320130 00",
+                                 {P::IbanCharacters}},
+                                {"370400440532013000", {P::IbanCountry}},
+                                {"XX89370400440532013000", {P::IbanCountry}},
+                                {"TR330006100519786457841326", {P::IbanCountry}}, // not SEPA
+                                {"D", {P::IbanCountry}},
+                                {"DE", {P::IbanCheckDigitsMissing}},
+                                {"DEXX370400440532013000", {P::IbanCheckDigitsMissing}},
+                                {"DE8937040044053201300", {P::IbanLength}},
+                                {"DE893704004405320130000", {P::IbanLength}},
+                                {"NL91ABNA04171643", {P::IbanLength}},
+                                {"DE89370400440532013000370400440532013000", {P::IbanLength}},
+                                {"DE88370400440532013000", {P::IbanChecksum}},
+                                {"DE89370400440532031000", {P::IbanChecksum}},
+                                {"DE89370400440532013001", {P::IbanChecksum}},
+                            });
+}
+
+// 00, 01 and 99 leave the same remainder as 97, 98 and 02, but no IBAN carries them.
+TEST(IbanCheck, rejectsCheckDigitsThatAreNeverIssuedEvenWhenTheRemainderFits)
+{
+    expectProblems(F::Iban, {
+                                {"DE02999999990000000087", {}},
+                                {"DE99999999990000000087", {P::IbanChecksum}},
+                                {"DE98999999990000000008", {}},
+                                {"DE01999999990000000008", {P::IbanChecksum}},
+                                {"DE97999999990000000026", {}},
+                                {"DE00999999990000000026", {P::IbanChecksum}},
+                            });
+}
+
+TEST(BicCheck, acceptsBicsOfEightOrElevenCharactersAndGermanBankCodes)
+{
+    expectProblems(F::Bic, {
+                               {"COBADEFFXXX", {}},
+                               {"DEUTDEFF", {}},
+                               {"DEUTDEFF500", {}},
+                               {"MARKDEF1100", {}},
+                               {"37040044", {}},
+                               {"00000000", {}}, // such lines yield no record anyway
+                               {"cobadeffxxx", {P::BicLowerCase}},
+                               {"COBADE", {P::BicForm}},
+                               {"COBADEFF1", {P::BicForm}},
+                               {"COBADEFFXX", {P::BicForm}},
+                               {"COBADEFFXXXX", {P::BicForm}},
+                               {"C0BADEFFXXX", {P::BicForm}},
+                               {"COBA DE FF XXX", {P::BicForm}},
+                               {"COBADEFF-XX", {P::BicForm}},
+                               {"3704004", {P::BicForm}},
+                               {"370400440", {P::BicForm}},
+                               {"370 400 44", {P::BicForm}},
+                               {"37040044 ", {P::BicForm}},
+                               {" ", {P::BicForm}},
+                           });
+}
+
+TEST(AmountCheck, acceptsPointDecimalsAndNamesTheCommaOfGermanAmounts)
+{
+    expectProblems(F::Betrag, {
+                                  {"1234.56", {}},
+                                  {"1234.5", {}},
+                                  {"1234", {}},
+                                  {"0.01", {}},
+                                  {"007.50", {}},
+                                  {"999999999.99", {}},
+                                  {"0000999999999.99", {}},
+                                  {"-12.30", {P::AmountNegative}},
+                                  {"-5", {P::AmountNegative}},
+                                  {"-0.00", {}},
+                                  {"-1.234,56", {P::AmountComma}},
+                                  {"1.234,56", {P::AmountComma}},
+                                  {"1234,56", {P::AmountComma}},
+                                  {"1,234.56", {P::AmountComma}},
+                                  {"12.345", {P::AmountForm}},
+                                  {"1.234.56", {P::AmountForm}},
+                                  {"1.", {P::AmountForm}},
+                                  {".50", {P::AmountForm}},
+                                  {"-", {P::AmountForm}},
+                                  {"--5", {P::AmountForm}},
+                                  {"+5.00", {P::AmountForm}},
+                                  {"5.00-", {P::AmountForm}},
+                                  {"1 234.56", {P::AmountForm}},
+                                  {" 1234.56", {P::AmountForm}},
+                                  {"EUR 12.50", {P::AmountForm}},
+                                  {"12.50 \xE2\x82\xAC", {P::AmountForm}},
+                                  {"1e3", {P::AmountForm}},
+                                  {"1000000000.00", {P::AmountTooLarge}},
+                                  {"-1000000000", {P::AmountTooLarge}},
+                              });
+}
+
+TEST(AmountCheck, anEmptyAmountIsLeftToZaldora) { EXPECT_TRUE(problemsOf(F::Betrag, "").empty()); }
+
+TEST(TypeAndSequenceCheck, acceptTheListedValuesAndNameOtherLetterCase)
+{
+    expectProblems(F::Typ, {
+                               {"", {}},
+                               {"sepadebitb2b", {}},
+                               {"sepadebitcor1", {}},
+                               {"sepatransfer", {}},
+                               {"SEPATRANSFER", {P::TypeLetterCase}},
+                               {"Sepatransfer", {P::TypeLetterCase}},
+                               {"transfer", {P::TypeUnknown}},
+                               {"Lastschrift", {P::TypeUnknown}},
+                               {"sepa debit", {P::TypeUnknown}},
+                               {" sepatransfer", {P::TypeUnknown}},
+                               {"sepadebitcor", {P::TypeUnknown}},
+                           });
+    expectProblems(F::Lastschriftfolge, {
+                                            {"", {}},
+                                            {"FNAL", {}},
+                                            {"OOFF", {}},
+                                            {"RCUR", {}},
+                                            {"FRST", {}},
+                                            {"rcur", {P::SequenceLetterCase}},
+                                            {"Frst", {P::SequenceLetterCase}},
+                                            {"RCR", {P::SequenceUnknown}},
+                                            {"RCUR ", {P::SequenceUnknown}},
+                                            {"einmalig", {P::SequenceUnknown}},
+                                        });
+}
+
+TEST(CreditorIdCheck, checksFormAndCheckDigitsWithoutTheBusinessCode)
+{
+    expectProblems(F::CreditorId, {
+                                      {"DE98ZZZ09999999999", {}},
+                                      {"DE98ABC09999999999", {}}, // business code left out
+                                      {"DE98Z1209999999999", {}},
+                                      {"DE79ZZZ01234567890", {}},
+                                      {"NL69ZZZ123456780000", {}},
+                                      {"AT92ABC00000012345", {}},
+                                      {"de98zzz09999999999", {P::CreditorIdLowerCase}},
+                                      {"DE97ZZZ09999999999", {P::CreditorIdChecksum}},
+                                      {"DE98ZZZ09999999998", {P::CreditorIdChecksum}},
+                                      {"DE99ZZZ00000000030", {P::CreditorIdChecksum}},
+                                      {"NL69ZZZ123456780001", {P::CreditorIdChecksum}},
+                                      {"XX98ZZZ09999999999", {P::CreditorIdCountry}},
+                                      {"US98ZZZ09999999999", {P::CreditorIdCountry}},
+                                      {"DE98ZZZ0999999999", {P::CreditorIdForm}},
+                                      {"DE98ZZZ099999999990", {P::CreditorIdForm}},
+                                      {"DE98 ZZZ 09999999999", {P::CreditorIdForm}},
+                                      {"DE98-ZZZ-09999999999", {P::CreditorIdForm}},
+                                      {"DEXXZZZ09999999999", {P::CreditorIdForm}},
+                                      {"1298ZZZ09999999999", {P::CreditorIdForm}},
+                                      {"DE98ZZZ", {P::CreditorIdForm}},
+                                      {"NL69ZZZ" + std::string(29, '0'), {P::CreditorIdForm}},
+                                  });
+}
+
+TEST(MandateDateCheck, acceptsIsoAndGermanDatesOfTheCalendar)
+{
+    expectProblems(F::MandatsDatum, {
+                                        {"2023-02-01", {}},
+                                        {"01.02.2023", {}},
+                                        {"1.2.2023", {}},
+                                        {"29.02.2024", {}},
+                                        {"2000-02-29", {}},
+                                        {"31.12.1999", {}},
+                                        {"29.02.2023", {P::MandateDateForm}},
+                                        {"1900-02-29", {P::MandateDateForm}},
+                                        {"31.04.2023", {P::MandateDateForm}},
+                                        {"2023-13-01", {P::MandateDateForm}},
+                                        {"2023-00-10", {P::MandateDateForm}},
+                                        {"00.01.2023", {P::MandateDateForm}},
+                                        {"01.02.23", {P::MandateDateForm}},
+                                        {"001.02.2023", {P::MandateDateForm}},
+                                        {"2023/02/01", {P::MandateDateForm}},
+                                        {"2023-2-1", {P::MandateDateForm}},
+                                        {"02/01/2023", {P::MandateDateForm}},
+                                        {"2023-02-01 00:00:00", {P::MandateDateForm}},
+                                        {"01.02.2023x", {P::MandateDateForm}},
+                                        {"1.2.", {P::MandateDateForm}},
+                                        {"..2023", {P::MandateDateForm}},
+                                        {"heute", {P::MandateDateForm}},
+                                    });
+}
+
+TEST(ClientNameCheck, mustBePresentAndFitSepa)
+{
+    const std::string seventy = repeated("Müller ", 10);
+    const std::string seventyOne = seventy + "x";
+    expectProblems(F::Klientenname,
+                   {
+                       {"Müller GmbH & Co. KG", {}},
+                       {"Jörg Weiß", {}},
+                       {seventy, {}}, // 70 characters, 80 bytes
+                       {"", {P::ClientNameMissing}},
+                       {"  ", {P::ClientNameMissing}},
+                       {seventyOne, {P::ClientNameTooLong}},
+                       {"Café Noël", {P::TextCharacters}},
+                       {"Anna; Bert", {P::TextCharacters}},
+                       {"M\xEF\xBF\xBDller", {P::TextCharacters}},
+                       {seventyOne + "_", {P::ClientNameTooLong, P::TextCharacters}},
+                   });
+}
+
+TEST(SubjectCheck, keepsToHundredFortyCharactersOfTheSepaSet)
+{
+    const std::string full = repeated("Rechnung 17 ", 10) + "Miete 01/2023 Gebühr";
+    ASSERT_EQ(full.size(), 141U); // 140 characters
+    expectProblems(F::Betreff, {
+                                   {"", {}},
+                                   {"Rechnung 2023/17 vom 01.02.2023", {}},
+                                   {"Beitrag 50 % (Quartal) + Gebühr", {}},
+                                   {full, {}},
+                                   {full + ".", {P::SubjectTooLong}},
+                                   {"Rechnung #17", {P::TextCharacters}},
+                                   {"Miete \xE2\x82\xAC 500", {P::TextCharacters}},
+                                   {"Zeile\x01", {P::TextCharacters}},
+                               });
+}
+
+TEST(IdentifierCheck, endToEndIdAndMandateReferenceKeepToTheSepaIdentifierRules)
+{
+    const std::string thirtyFive(35, 'A');
+    expectProblems(F::End2EndId, {
+                                     {"E2E-2023-0001", {}},
+                                     {"Rechnung 17/2023", {}},
+                                     {"(1):?,'+.", {}},
+                                     {thirtyFive, {}},
+                                     {thirtyFive + "1", {P::EndToEndIdTooLong}},
+                                     {"Müller-1", {P::IdentifierCharacters}},
+                                     {"E2E_1", {P::IdentifierCharacters}},
+                                     {"E2E&1", {P::IdentifierCharacters}},
+                                     {"/E2E-1", {P::IdentifierSlashes}},
+                                     {"E2E-1/", {P::IdentifierSlashes}},
+                                     {"E2E//1", {P::IdentifierSlashes}},
+                                     {"E2E/1", {}},
+                                 });
+    expectProblems(F::MandatsReferenz, {
+                                           {"MREF-2023-001", {}},
+                                           {"KD4711/V2", {}},
+                                           {thirtyFive, {}},
+                                           {thirtyFive + "1", {P::MandateReferenceTooLong}},
+                                           {"MREF 2023", {P::MandateReferenceCharacters}},
+                                           {"MANDAT-JÖRG", {P::MandateReferenceCharacters}},
+                                           {"//MREF", {P::IdentifierSlashes}},
+                                           {thirtyFive + " /",
+                                            {P::MandateReferenceTooLong,
+                                             P::MandateReferenceCharacters, P::IdentifierSlashes}},
+                                       });
+}
+
+struct DebitCase {
+    const char* name;
+    Record record;
+    std::vector<Finding> findings;
+};
+
+TEST(DirectDebitCheck, aDebitNeedsMandateReferenceDateAndCreditorIdWhereTheyAreMapped)
+{
+    const DebitCase cases[] = {
+        {"complete debit",
+         {{F::Typ, "sepadebit"},
+          {F::MandatsReferenz, "MREF-1"},
+          {F::MandatsDatum, "01.02.2023"},
+          {F::CreditorId, "DE98ZZZ09999999999"}},
+         {}},
+        {"debit with empty mandate fields",
+         {{F::Typ, "sepadebitcor1"},
+          {F::MandatsReferenz, ""},
+          {F::MandatsDatum, " "},
+          {F::CreditorId, ""}},
+         {{F::MandatsReferenz, P::DebitWithoutMandateReference},
+          {F::MandatsDatum, P::DebitWithoutMandateDate},
+          {F::CreditorId, P::DebitWithoutCreditorId}}},
+        {"debit in capitals",
+         {{F::Typ, "SEPADEBITB2B"}, {F::MandatsReferenz, ""}},
+         {{F::Typ, P::TypeLetterCase}, {F::MandatsReferenz, P::DebitWithoutMandateReference}}},
+        {"debit without mandate columns", {{F::Typ, "sepadebit"}}, {}},
+        {"debit with a wrong date and creditor ID",
+         {{F::Typ, "sepadebit"},
+          {F::MandatsReferenz, "MREF-1"},
+          {F::MandatsDatum, "31.02.2023"},
+          {F::CreditorId, "DE97ZZZ09999999999"}},
+         {{F::MandatsDatum, P::MandateDateForm}, {F::CreditorId, P::CreditorIdChecksum}}},
+        {"transfer with empty mandate fields",
+         {{F::Typ, "sepatransfer"},
+          {F::MandatsReferenz, ""},
+          {F::MandatsDatum, ""},
+          {F::CreditorId, ""}},
+         {}},
+        {"empty type means transfer",
+         {{F::Typ, ""}, {F::MandatsReferenz, ""}, {F::MandatsDatum, ""}, {F::CreditorId, ""}},
+         {}},
+        {"unknown type is no debit",
+         {{F::Typ, "lastschrift"}, {F::MandatsReferenz, ""}},
+         {{F::Typ, P::TypeUnknown}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.record.findings(), c.findings) << c.name;
+}
+
+TEST(RecordCheck, checksOnlyFieldsThatAreMappedOrHoldAValue)
+{
+    Record nothingMapped{};
+    EXPECT_TRUE(nothingMapped.findings().empty());
+
+    Record allMappedAllEmpty{};
+    allMappedAllEmpty.mapped.set();
+    EXPECT_EQ(
+        allMappedAllEmpty.findings(),
+        (std::vector<Finding>{{F::Klientenname, P::ClientNameMissing}, {F::Iban, P::IbanMissing}}));
+
+    // A value without a column comes from no caller, but it is checked like any other.
+    Record unmappedValue{};
+    unmappedValue.values[static_cast<std::size_t>(F::Betrag)] = "1,50";
+    EXPECT_EQ(unmappedValue.findings(), (std::vector<Finding>{{F::Betrag, P::AmountComma}}));
+}
+
+TEST(RecordCheck, aTypicalRecordPassesAndABankExportLineGivesItsFindingsInFieldOrder)
+{
+    const Record clean{{F::Vorlagenname, "Miete Februar"},
+                       {F::Klientenname, "Hausverwaltung Weiß & Söhne"},
+                       {F::Iban, "DE89 3704 0044 0532 0130 00"},
+                       {F::Bic, "COBADEFFXXX"},
+                       {F::Betreff, "Miete 02/2023 Whg. 3"},
+                       {F::Betrag, "850.00"},
+                       {F::Typ, "sepatransfer"},
+                       {F::End2EndId, "MIETE-2023-02"},
+                       {F::MandatsReferenz, ""},
+                       {F::MandatsDatum, ""},
+                       {F::Lastschriftfolge, ""},
+                       {F::CreditorId, ""}};
+    EXPECT_TRUE(clean.findings().empty());
+
+    const Record exported{{F::Vorlagenname, "Beitrag"},
+                          {F::Klientenname, "Verein für Café-Kultur e.V."},
+                          {F::Iban, "DE89 3704 XXXX XXXX XX30 00"},
+                          {F::Bic, "COBADEFF"},
+                          {F::Betreff, "Beitrag 2023"},
+                          {F::Betrag, "-1.234,56"},
+                          {F::Typ, "sepadebit"},
+                          {F::End2EndId, "NOTPROVIDED"},
+                          {F::MandatsReferenz, "M 17"},
+                          {F::MandatsDatum, ""},
+                          {F::Lastschriftfolge, "RCUR"},
+                          {F::CreditorId, "DE98ZZZ09999999999"}};
+    EXPECT_EQ(exported.findings(), (std::vector<Finding>{
+                                       {F::Klientenname, P::TextCharacters},
+                                       {F::Iban, P::IbanChecksum},
+                                       {F::Betrag, P::AmountComma},
+                                       {F::MandatsReferenz, P::MandateReferenceCharacters},
+                                       {F::MandatsDatum, P::DebitWithoutMandateDate},
+                                   }));
+}
+
+TEST(RecordCheck, startsFromAnEmptyListOnEveryCall)
+{
+    std::vector<Finding> findings{{F::Iban, P::IbanMissing}, {F::Bic, P::BicForm}};
+    const Record record{{F::Betrag, "-3"}};
+    checkRecord(record.values, record.mapped, findings);
+    EXPECT_EQ(findings, (std::vector<Finding>{{F::Betrag, P::AmountNegative}}));
+    checkRecord(record.values, record.mapped, findings);
+    EXPECT_EQ(findings.size(), 1U);
+}
+
+TEST(RecordCheck, everyProblemHasItsOwnReason)
+{
+    std::set<std::string_view> reasons;
+    for (auto p = static_cast<std::size_t>(P::IbanMissing);
+         p <= static_cast<std::size_t>(P::IdentifierSlashes); ++p) {
+        const auto reason = reasonOf(static_cast<Problem>(p));
+        EXPECT_FALSE(reason.empty()) << "problem " << p;
+        EXPECT_TRUE(reasons.insert(reason).second) << "twice: " << reason;
+    }
+    EXPECT_EQ(Finding({F::Iban, P::IbanChecksum}).reason(), reasonOf(P::IbanChecksum));
+    EXPECT_EQ(Finding({F::Betrag, P::AmountNegative}).severity(), Severity::Hint);
+    EXPECT_EQ(Finding({F::Betrag, P::AmountComma}).severity(), Severity::Error);
+}
+
+TEST(MappedFields, areTheFieldsWithAColumnNumber)
+{
+    const std::array<std::int64_t, checkedFieldCount> columns = {1, 2, 3, 0, 0, 7,
+                                                                 0, 0, 0, 0, 0, 12};
+    EXPECT_EQ(mappedFields(columns), MappedFields("100000100111"));
+}
+
+TEST(WorstSeverity, isTheWorstOfAllFindingsOrOfOneField)
+{
+    const std::vector<Finding> findings = {{F::Klientenname, P::TextCharacters},
+                                           {F::Betrag, P::AmountNegative},
+                                           {F::Betrag, P::AmountComma},
+                                           {F::Typ, P::TypeLetterCase}};
+    EXPECT_EQ(worstSeverity(findings), Severity::Error);
+    EXPECT_EQ(worstSeverity(std::span(findings).first(1)), Severity::Hint);
+    EXPECT_EQ(worstSeverity(std::span<const Finding>()), std::nullopt);
+    EXPECT_EQ(worstSeverity(findings, F::Betrag), Severity::Error);
+    EXPECT_EQ(worstSeverity(findings, F::Typ), Severity::Hint);
+    EXPECT_EQ(worstSeverity(findings, F::Iban), std::nullopt);
+}
+
+TEST(CheckSummary, countsEachRecordOnceByItsWorstFinding)
+{
+    const std::vector<Finding> clean;
+    const std::vector<Finding> hintOnly = {{F::Betrag, P::AmountNegative}};
+    const std::vector<Finding> errorAndHint = {{F::Klientenname, P::TextCharacters},
+                                               {F::Iban, P::IbanChecksum}};
+    const std::vector<Finding> error = {{F::Bic, P::BicForm}};
+    CheckSummary summary;
+    for (const auto* findings : {&clean, &hintOnly, &errorAndHint, &error, &hintOnly, &clean})
+        summary.add(*findings);
+    EXPECT_EQ(summary, (CheckSummary{6, 2, 2}));
+}
+
+} // namespace
+} // namespace zaldora::checks
