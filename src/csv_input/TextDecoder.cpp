@@ -1,6 +1,7 @@
 #include "csv_input/TextDecoder.h"
 
 #include "text/ByteBlocks.h"
+#include "text/Utf8Sequence.h"
 
 #include <algorithm>
 #include <array>
@@ -273,43 +274,10 @@ std::string_view TextDecoder::decodeUtf8(std::string_view input, bool atEnd, std
             ++p;
             continue;
         }
-        int follow = -1;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            follow = 1;
-        } else if (lead == 0xE0) {
-            follow = 2;
-            low = 0xA0;
-        } else if (lead >= 0xE1 && lead <= 0xEF) {
-            follow = 2;
-            if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (lead == 0xF0) {
-            follow = 3;
-            low = 0x90;
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            follow = 3;
-        } else if (lead == 0xF4) {
-            follow = 3;
-            high = 0x8F;
-        }
-        std::size_t length = 1;
-        bool valid = follow > 0;
-        bool cutOff = false;
-        for (int i = 1; valid && i <= follow; ++i) {
-            if (p + i >= end) {
-                cutOff = true;
-                valid = false;
-                break;
-            }
-            const auto b = static_cast<unsigned char>(p[i]);
-            if (b < (i == 1 ? low : 0x80U) || b > (i == 1 ? high : 0xBFU)) {
-                valid = false;
-                break;
-            }
-            ++length;
-        }
+        const text::Utf8Sequence sequence = text::utf8SequenceAt(p, end);
+        const std::size_t length = sequence.length;
+        const bool valid = sequence.valid;
+        const bool cutOff = sequence.cutOff;
         if (valid) {
             p += length;
             continue;

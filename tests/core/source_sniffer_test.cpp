@@ -1,0 +1,355 @@
+// The hints after a load: an encoding or separator that fits a file's first bytes plainly
+// better than the chosen one.
+#include "csv_input/SourceSniffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zaldora {
+namespace {
+
+// How the tests write a file in each encoding: the bytes of the few characters beyond ASCII
+// that the samples hold, written out here from the code pages' published tables.
+enum class Form {
+    Latin1,
+    MacRoman,
+    Utf8,
+    Utf8WithMark,
+    Utf16Le,
+    Utf16BeWithMark,
+    Utf16LeWithMark,
+    Cp850,
+    Cp1252
+};
+
+const std::map<char32_t, char>& upperHalf(Form form)
+{
+    static const std::map<char32_t, char> latin1 = {{U'ä', '\xE4'}, {U'ö', '\xF6'}, {U'ü', '\xFC'},
+                                                    {U'Ä', '\xC4'}, {U'Ö', '\xD6'}, {U'Ü', '\xDC'},
+                                                    {U'ß', '\xDF'}, {U'é', '\xE9'}};
+    static const std::map<char32_t, char> cp1252 = [] {
+        auto table = latin1;
+        table[U'€'] = '\x80';
+        table[U'„'] = '\x84';
+        table[U'“'] = '\x93';
+        return table;
+    }();
+    static const std::map<char32_t, char> macRoman = {
+        {U'ä', '\x8A'}, {U'ö', '\x9A'}, {U'ü', '\x9F'}, {U'Ä', '\x80'}, {U'Ö', '\x85'},
+        {U'Ü', '\x86'}, {U'ß', '\xA7'}, {U'€', '\xDB'}, {U'é', '\x8E'}};
+    static const std::map<char32_t, char> cp850 = {{U'ä', '\x84'}, {U'ö', '\x94'}, {U'ü', '\x81'},
+                                                   {U'Ä', '\x8E'}, {U'Ö', '\x99'}, {U'Ü', '\x9A'},
+                                                   {U'ß', '\xE1'}, {U'é', '\x82'}};
+    switch (form) {
+    case Form::MacRoman:
+        return macRoman;
+    case Form::Cp850:
+        return cp850;
+    case Form::Cp1252:
+        return cp1252;
+    default:
+        return latin1;
+    }
+}
+
+std::u32string codePoints(std::string_view utf8)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? lead : lead & (0xFFU >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
+        out += cp;
+        i += length;
+    }
+    return out;
+}
+
+// The UTF-8 text in the given form; "€" becomes "EUR" where the code page has no euro sign.
+std::string encoded(std::string_view utf8, Form form)
+{
+    std::string out;
+    const auto unit = [&](char32_t u, bool bigEndian) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    switch (form) {
+    case Form::Utf8WithMark:
+        return "\xEF\xBB\xBF" + std::string(utf8);
+    case Form::Utf8:
+        return std::string(utf8);
+    case Form::Utf16Le:
+    case Form::Utf16LeWithMark:
+    case Form::Utf16BeWithMark: {
+        const bool bigEndian = form == Form::Utf16BeWithMark;
+        if (form != Form::Utf16Le)
+            unit(0xFEFF, bigEndian);
+        for (const char32_t cp : codePoints(utf8))
+            unit(cp, bigEndian);
+        return out;
+    }
+    default:
+        break;
+    }
+    const auto& table = upperHalf(form);
+    for (const char32_t cp : codePoints(utf8)) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (const auto found = table.find(cp); found != table.end()) {
+            out += found->second;
+        } else if (cp == U'€') {
+            out += "EUR";
+        } else {
+            ADD_FAILURE() << "no byte for U+" << std::hex << static_cast<unsigned>(cp);
+        }
+    }
+    return out;
+}
+
+// A bank export in German: a preamble line, a heading, amounts with decimal commas (quoted
+// where the separator is a comma), umlauts, ß and "€", CR LF, a blank line at the end.
+std::string germanSample(char separator)
+{
+    const std::string s(1, separator);
+    const auto amount = [&](std::string_view a) {
+        return separator == ',' ? "\"" + std::string(a) + "\"" : std::string(a);
+    };
+    std::string text = "Umsätze Girokonto Jürgen Größ\r\n";
+    text += "Buchungstag" + s + "Empfänger" + s + "Verwendungszweck" + s + "Betrag\r\n";
+    text += "02.01.2024" + s + "Bäckerei Müller" + s + "Brötchen für Büro" + s + amount("-12,50 €")
+            + "\r\n";
+    text += "03.01.2024" + s + "Ärztekammer Süd" + s + "Gebühr Übergröße" + s
+            + amount("-1.234,56 €") + "\r\n";
+    text += "04.01.2024" + s + "Öko-Straßenbau GmbH" + s + "Erstattung Schäden" + s
+            + amount("980,00 €") + "\r\n";
+    text += "05.01.2024" + s + "Fußpflege Köhler" + s + "Behandlung März" + s + amount("-45,00 €")
+            + "\r\n";
+    text += "06.01.2024" + s + "Möbelhaus Rübezahl" + s + "Anzahlung Küche" + s
+            + amount("-2.000,00 €") + "\r\n\r\n";
+    return text;
+}
+
+struct FormCase {
+    std::string_view name;
+    Form form;
+    SourceEncoding encoding; // the row that reads it
+    // What a reader with each other row is offered; equal readings offer nothing.
+    std::optional<SourceEncoding> offered;
+};
+
+constexpr SourceEncoding allEncodings[] = {SourceEncoding::Latin1, SourceEncoding::MacRoman,
+                                           SourceEncoding::Utf8,   SourceEncoding::Utf16,
+                                           SourceEncoding::Cp850,  SourceEncoding::Cp1252};
+
+std::string nameOf(SourceEncoding e)
+{
+    switch (e) {
+    case SourceEncoding::Latin1:
+        return "ISOLatin1";
+    case SourceEncoding::MacRoman:
+        return "MacRoman";
+    case SourceEncoding::Utf8:
+        return "UTF-8";
+    case SourceEncoding::Utf16:
+        return "UTF-16";
+    case SourceEncoding::Cp850:
+        return "DOSLatin1";
+    case SourceEncoding::Cp1252:
+        return "WindowsANSI";
+    }
+    return "?";
+}
+
+std::string nameOf(const std::optional<SourceEncoding>& e) { return e ? nameOf(*e) : "nothing"; }
+
+const FormCase formCases[] = {
+    {"ISO 8859-1", Form::Latin1, SourceEncoding::Latin1, SourceEncoding::Latin1},
+    {"Mac OS Roman", Form::MacRoman, SourceEncoding::MacRoman, SourceEncoding::MacRoman},
+    {"UTF-8", Form::Utf8, SourceEncoding::Utf8, SourceEncoding::Utf8},
+    {"UTF-8 with mark", Form::Utf8WithMark, SourceEncoding::Utf8, SourceEncoding::Utf8},
+    {"UTF-16 LE without mark", Form::Utf16Le, SourceEncoding::Utf16, SourceEncoding::Utf16},
+    {"UTF-16 LE with mark", Form::Utf16LeWithMark, SourceEncoding::Utf16, SourceEncoding::Utf16},
+    {"UTF-16 BE with mark", Form::Utf16BeWithMark, SourceEncoding::Utf16, SourceEncoding::Utf16},
+    {"DOS Latin 1", Form::Cp850, SourceEncoding::Cp850, SourceEncoding::Cp850},
+    {"Windows ANSI", Form::Cp1252, SourceEncoding::Cp1252, SourceEncoding::Cp1252},
+};
+
+TEST(SuggestedEncoding, aGermanExportInEachEncodingIsRecognisedUnderEveryOtherRow)
+{
+    for (const FormCase& c : formCases) {
+        for (const char separator : {';', ',', '\t', '|'}) {
+            const std::string bytes = encoded(germanSample(separator), c.form);
+            for (const SourceEncoding chosen : allEncodings) {
+                std::optional<SourceEncoding> expected = c.offered;
+                // ISO 8859-1 text reads the same in Windows ANSI: nothing to offer.
+                if (chosen == c.encoding
+                    || (c.form == Form::Latin1 && chosen == SourceEncoding::Cp1252))
+                    expected.reset();
+                EXPECT_EQ(nameOf(suggestedEncoding(bytes, chosen)), nameOf(expected))
+                    << c.name << ", separator " << int(separator) << ", chosen " << nameOf(chosen);
+            }
+            EXPECT_EQ(nameOf(likelyEncoding(bytes)), nameOf(c.encoding)) << c.name;
+        }
+    }
+}
+
+TEST(SuggestedEncoding, aShortCutOfTheSampleDoesNotChangeTheAnswer)
+{
+    // A multi-byte character cut by the sample's end is no sign of invalid UTF-8.
+    const std::string bytes = encoded(germanSample(';'), Form::Utf8);
+    const std::size_t cut = bytes.find("\xC3\xBC") + 1;
+    EXPECT_EQ(nameOf(suggestedEncoding(bytes.substr(0, cut), SourceEncoding::Latin1)), "UTF-8");
+    EXPECT_EQ(nameOf(suggestedEncoding(bytes.substr(0, cut), SourceEncoding::Utf8)), "nothing");
+}
+
+struct NoGuessCase {
+    std::string_view name;
+    std::string bytes;
+};
+
+TEST(SuggestedEncoding, pureAsciiAndAmbiguousCodePagesGiveNoSuggestion)
+{
+    const NoGuessCase cases[] = {
+        {"empty", ""},
+        {"pure ASCII", "Name;Betrag\r\nMeier;12,50\r\nSchulz;1.000,00\r\n"},
+        // One letter beyond ASCII: é in ISO 8859-1 and Windows ANSI, È in Mac OS Roman, Ú in
+        // DOS Latin 1; too little to tell.
+        {"one accented letter", "Name;Betrag\nCaf\xE9 Krause;12,50\n"},
+        // A single umlaut: ü in DOS Latin 1, Å in Mac OS Roman.
+        {"one byte of DOS Latin 1", "Name;Betrag\nM\x81hle;12,50\n"},
+        {"one byte of Mac OS Roman", "Name;Betrag\nStra\xA7"
+                                     "e;12,50\n"},
+        // Bytes that are letters in every code page, in no German word.
+        {"letters of no German word", "Code;Wert\nX\xC1\xC9;1\nY\xCD\xD3;2\n"},
+    };
+    for (const NoGuessCase& c : cases) {
+        for (const SourceEncoding chosen : allEncodings) {
+            if (chosen == SourceEncoding::Utf16)
+                continue; // below
+            EXPECT_EQ(nameOf(suggestedEncoding(c.bytes, chosen)), "nothing")
+                << c.name << ", chosen " << nameOf(chosen);
+        }
+    }
+}
+
+TEST(SuggestedEncoding, bytesWithoutTheZerosOfUtf16AreNotReadAsUtf16)
+{
+    // No UTF-16 text of a table lacks the zero bytes of its separators and line ends.
+    const std::pair<std::string_view, std::optional<SourceEncoding>> cases[] = {
+        {"Name;Betrag\r\nMeier;12,50\r\n", SourceEncoding::Utf8},
+        {"Name;Betrag\nCaf\xE9 Krause;12,50\n", SourceEncoding::Latin1},
+        {"", std::nullopt},
+    };
+    for (const auto& [bytes, offered] : cases)
+        EXPECT_EQ(nameOf(suggestedEncoding(bytes, SourceEncoding::Utf16)), nameOf(offered))
+            << bytes;
+}
+
+TEST(SuggestedEncoding, windowsAnsiPunctuationIsNotTakenForDosLetters)
+{
+    // „“ are 0x84 and 0x93 in Windows ANSI, ä and ô in DOS Latin 1.
+    const std::string bytes = encoded("Name;Zweck\nMüller;„Miete“ für März\nBäcker;„Brötchen“ "
+                                      "Größe M\nKühn;Gebühr für Ärzte\n",
+                                      Form::Cp1252);
+    EXPECT_EQ(nameOf(suggestedEncoding(bytes, SourceEncoding::Cp850)), "WindowsANSI");
+    EXPECT_EQ(nameOf(suggestedEncoding(bytes, SourceEncoding::Latin1)), "WindowsANSI");
+    EXPECT_EQ(nameOf(suggestedEncoding(bytes, SourceEncoding::Cp1252)), "nothing");
+}
+
+// ---- The separator ------------------------------------------------------------------------
+
+TEST(SuggestedSeparator, aGermanExportWithEachSeparatorReadWithAnotherOne)
+{
+    for (const FormCase& c : formCases) {
+        for (const char separator : {';', ',', '\t', '|'}) {
+            const std::string bytes = encoded(germanSample(separator), c.form);
+            // "," stands in the amounts: a line holds it whatever the separator.
+            for (const std::string_view chosen : {";", "\t", "|", "::"}) {
+                if (chosen == std::string(1, separator))
+                    continue;
+                EXPECT_EQ(suggestedSeparator(bytes, c.encoding, chosen),
+                          std::optional<std::string>(std::string(1, separator)))
+                    << c.name << ", separator " << int(separator) << ", chosen " << chosen;
+            }
+            EXPECT_EQ(suggestedSeparator(bytes, c.encoding, std::string(1, separator)),
+                      std::nullopt)
+                << c.name;
+        }
+    }
+}
+
+TEST(SuggestedSeparator, theHintsTogetherJudgeTheSeparatorInTheSuggestedEncoding)
+{
+    // Read as ISO 8859-1, UTF-16 has no tab in any line; read as UTF-16 it has.
+    const std::string bytes = encoded(germanSample('\t'), Form::Utf16LeWithMark);
+    const SourceHints hints = checkSource(bytes, SourceEncoding::Latin1, "#");
+    EXPECT_EQ(nameOf(hints.encoding), "UTF-16");
+    EXPECT_EQ(hints.separator, std::optional<std::string>("\t"));
+    const SourceHints fitting = checkSource(bytes, SourceEncoding::Utf16, "\t");
+    EXPECT_EQ(fitting.encoding, std::nullopt);
+    EXPECT_EQ(fitting.separator, std::nullopt);
+}
+
+struct SeparatorCase {
+    std::string_view name;
+    std::string_view text;
+    std::string_view chosen;
+    std::optional<std::string> suggested;
+};
+
+TEST(SuggestedSeparator, onlyWhenNoLineHoldsTheChosenOneAndMostLinesSplitAlike)
+{
+    const SeparatorCase cases[] = {
+        {"one line holds the chosen separator", "a,b,c\na,b,c\nx;y\n", ";", std::nullopt},
+        {"the chosen one only between quotes still counts", "a,\"b;c\"\na,b\n", ";", std::nullopt},
+        {"the empty separator asks for whole lines", "a;b\nc;d\n", "", std::nullopt},
+        {"a two-character separator", "a;b\nc;d\n", ";;", ";"},
+        {"free text", "Liebe Kundin,\nanbei die Liste.\nGruß\n", ";", std::nullopt},
+        {"one line only", "a|b|c", ";", "|"},
+        {"field counts all differ", "a,b\na,b,c\na,b,c,d\na\n", ";", std::nullopt},
+        {"half the lines are not most", "a|b\na|b\nx\ny\n", ";", std::nullopt},
+        {"a preamble of fewer lines", "Konto 123|x\nStand|heute|jetzt\nA,B,C\n1,2,3\n4,5,6\n", ";",
+         ","},
+        {"blank lines do not count", "a|b\n\n  \n\t\nc|d\ne\n", ";", "|"},
+        {"commas of amounts lose to the semicolons", "Name;Betrag\nA;1,00\nB;2,50\nC;3\n", "\t",
+         ";"},
+        {"quoted separators are part of a field", "\"a,b\",c\n\"d\",\"e,f\"\n\"g,h,i\",j\n", ";",
+         ","},
+        {"a last line cut by the sample's end is left out", "a|b\nc|d\ne|f\ng", ";", "|"},
+        {"CR line ends", "a\tb\rc\td\r", ";", "\t"},
+    };
+    for (const SeparatorCase& c : cases)
+        EXPECT_EQ(suggestedSeparator(c.text, SourceEncoding::Utf8, c.chosen), c.suggested)
+            << c.name;
+}
+
+TEST(SourceSample, isTheFilesStartUpToTheBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = dir.filePath(QStringLiteral("gross.csv"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string content(sniffSampleBytes + 100, 'x');
+    file.write(content.data(), static_cast<qint64>(content.size()));
+    file.close();
+    EXPECT_EQ(readSourceSample(big), content.substr(0, sniffSampleBytes));
+    EXPECT_EQ(readSourceSample(dir.filePath(QStringLiteral("fehlt.csv"))), "");
+    EXPECT_EQ(readSourceSample(dir.path()), "");
+}
+
+} // namespace
+} // namespace zaldora
