@@ -3,6 +3,7 @@
 // beyond the stored lines while the records are written.
 //
 //   bench/export_bench --benchmark_counters_tabular=true
+#include "conversion/ConversionSettings.h"
 #include "template_export/TemplateExport.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,7 @@
 
 namespace {
 
-using zaldora::ExportForm;
+using zaldora::ConversionSettings;
 using zaldora::SourceLines;
 
 constexpr std::size_t lineCount = 1'000'000;
@@ -46,12 +47,12 @@ const SourceLines& sourceLines()
     return lines;
 }
 
-ExportForm sevenColumns()
+ConversionSettings sevenColumns()
 {
-    ExportForm form;
+    ConversionSettings form;
     for (std::size_t i = 0; i < 7; ++i)
-        form.columnTexts[i] = std::to_string(i + 1);
-    form.accountName = "Girokonto";
+        form.columns[i] = QString::fromStdString(std::to_string(i + 1));
+    form.account = QStringLiteral("Girokonto");
     return form;
 }
 
@@ -102,7 +103,7 @@ void exportToFile(benchmark::State& state)
     for (auto _ : state) {
         resetPeakMemory();
         const long before = procStatusKiB("VmHWM:");
-        const auto prepared = zaldora::prepareExport(lines, ";", 10, sevenColumns());
+        const auto prepared = zaldora::prepareExport(sevenColumns(), lines, ";", 10);
         const QString failure = zaldora::saveTemplatesFile(prepared.plan, lines, path);
         if (!failure.isEmpty())
             state.SkipWithError(failure.toStdString().c_str());
@@ -120,7 +121,7 @@ void exportToMemorylessDevice(benchmark::State& state)
     for (auto _ : state) {
         resetPeakMemory();
         const long before = procStatusKiB("VmHWM:");
-        const auto prepared = zaldora::prepareExport(lines, ";", 10, sevenColumns());
+        const auto prepared = zaldora::prepareExport(sevenColumns(), lines, ";", 10);
         DiscardingDevice sink;
         sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         benchmark::DoNotOptimize(zaldora::writeTemplateRecords(prepared.plan, lines, sink));
@@ -135,10 +136,10 @@ void exportWithStartMarkerToFile(benchmark::State& state)
     const auto& lines = sourceLines();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vorlagen.txt"));
-    ExportForm form = sevenColumns();
-    form.startMarker = "Vorlage 100001;";
+    ConversionSettings form = sevenColumns();
+    form.startMarker = QStringLiteral("Vorlage 100001;");
     for (auto _ : state) {
-        const auto prepared = zaldora::prepareExport(lines, ";", 10, form);
+        const auto prepared = zaldora::prepareExport(form, lines, ";", 10);
         const QString failure = zaldora::saveTemplatesFile(prepared.plan, lines, path);
         if (!failure.isEmpty())
             state.SkipWithError(failure.toStdString().c_str());

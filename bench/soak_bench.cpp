@@ -8,6 +8,7 @@
 // every run it prints the resident memory (VmRSS) and its peak so far (VmHWM). It ends with
 // exit code 1 when the memory after the last run exceeds that after the second by more
 // than 16 MB.
+#include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLoader.h"
 #include "template_export/TemplateExport.h"
 
@@ -79,11 +80,11 @@ int main(int argc, char** argv)
     std::printf("source: %d lines, %lld bytes\n", lineCount + 1,
                 static_cast<long long>(QFile(source).size()));
 
-    zaldora::ExportForm form;
+    zaldora::ConversionSettings form;
     const char* columns[] = {"1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "0"};
-    for (std::size_t i = 0; i < zaldora::mappedFieldCount; ++i)
-        form.columnTexts[i] = columns[i];
-    form.accountName = "Girokonto";
+    for (std::size_t i = 0; i < zaldora::fieldCount; ++i)
+        form.columns[i] = QString::fromStdString(columns[i]);
+    form.account = QStringLiteral("Girokonto");
 
     std::optional<zaldora::LoadedSource> kept;
     double rssAfterSecond = 0;
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
         kept.reset();
         kept.emplace(std::get<zaldora::LoadedSource>(std::move(loaded)));
         const zaldora::PreparedExport prepared =
-            zaldora::prepareExport(kept->lines, kept->separator, kept->columnCount, form);
+            zaldora::prepareExport(form, kept->lines, kept->separator, kept->columnCount);
         const QString failure = prepared.error.isEmpty()
                                     ? zaldora::saveTemplatesFile(prepared.plan, kept->lines, target)
                                     : prepared.error;

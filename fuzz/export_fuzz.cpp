@@ -2,6 +2,7 @@
 // account name all come from the input. The records written into a buffer are compared with
 // records built field by field through text::field, and every line written must have exactly
 // 13 tab-separated fields, the account name first, with no more lines than were stored.
+#include "conversion/ConversionSettings.h"
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
 
@@ -46,7 +47,8 @@ std::string expectedRecords(const zaldora::ExportPlan& plan, const zaldora::Sour
         const std::string_view line = lines[r];
         if (!plan.ignoreText.empty() && zaldora::text::findText(line, plan.ignoreText) != 0)
             continue;
-        if (zaldora::text::field(line, plan.separator, plan.columns[zaldora::bicField])
+        if (zaldora::text::field(line, plan.separator,
+                                 plan.columns[zaldora::indexOf(zaldora::Field::Bic)])
             == "00000000")
             continue;
         std::string record = plan.accountName;
@@ -69,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const bool hugeLine = input.ConsumeIntegralInRange<int>(0, 15) == 0;
     const std::string separator = asText(input.ConsumeRandomLengthString(4));
-    zaldora::ExportForm form;
-    form.accountName = asText(input.ConsumeRandomLengthString(16));
-    form.startMarker = asText(input.ConsumeRandomLengthString(8));
-    form.ignoreText = asText(input.ConsumeRandomLengthString(8));
+    zaldora::ConversionSettings form;
+    form.account = QString::fromStdString(asText(input.ConsumeRandomLengthString(16)));
+    form.startMarker = QString::fromStdString(asText(input.ConsumeRandomLengthString(8)));
+    form.ignoreText = QString::fromStdString(asText(input.ConsumeRandomLengthString(8)));
     const auto extraColumns = input.ConsumeIntegralInRange<std::int64_t>(0, 3);
     for (std::string& columnText : form.columnTexts) {
         // Mostly small numbers, sometimes whatever was typed.
@@ -115,18 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     columnCount += extraColumns;
 
     const zaldora::PreparedExport prepared =
-        zaldora::prepareExport(lines, separator, columnCount, form);
+        zaldora::prepareExport(form, lines, separator, columnCount);
     if (!prepared.error.isEmpty()) {
         // The first field in check order whose number is out of range is named.
         std::size_t failed = 0;
-        while (failed < zaldora::mappedFieldCount) {
+        while (failed < zaldora::fieldCount) {
             const std::int64_t column = zaldora::text::textToInteger(form.columnTexts[failed]);
             if (column > columnCount || column < 0)
                 break;
             ++failed;
         }
-        require(failed < zaldora::mappedFieldCount);
-        const std::string_view name = zaldora::mappedFieldNames[failed];
+        require(failed < zaldora::fieldCount);
+        const std::string_view name = zaldora::fieldTable[failed].messageName;
         require(prepared.error.startsWith(
             QStringLiteral("Eintrag in ")
             + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))

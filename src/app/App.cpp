@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "app/About.h"
-#include "app/Menue.h"
+#include "main_window/Menue.h"
 
 #include <QAction>
 

@@ -8,13 +8,6 @@ namespace zaldora {
 
 class App : public QApplication {
 public:
-    // The version data the application object is given when it is created.
-    static constexpr int majorVersion = 1;
-    static constexpr int minorVersion = 0;
-    static constexpr int bugVersion = 0;
-    static constexpr int stageCode = 0;
-    static constexpr int nonReleaseVersion = 0;
-
     App(int& argc, char** argv);
 
     // NOLINTNEXTLINE(bugprone-reserved-identifier)

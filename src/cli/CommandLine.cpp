@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "conversion/ConversionSettings.h"
 #include "settings/SettingsFile.h"
-#include "text/TextRules.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -17,22 +17,9 @@ namespace {
 
 const QString settingsOptionName = QStringLiteral("einstellungen");
 
-// The order account the window refuses, in any letter case: its popup shows this while no
-// account is known.
-constexpr std::string_view unknownAccount = "Unbekannt";
-
 QString fromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A mapping field's option is named like its key in the settings file, in small letters
-// and without the colon: "IBAN:" gives --iban, "End2End-ID:" gives --end2end-id.
-QString columnOptionName(std::size_t i)
-{
-    QString key = fromView(settings::keys[i]);
-    key.chop(1);
-    return key.toLower();
 }
 
 QString usageFault(const QString& text)
@@ -132,8 +119,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
                        "Tabulator. Vorgabe: ;"),
         QStringLiteral("TEXT"), QStringLiteral(";"));
     QStringList encodingList;
-    for (const std::string_view name : encodingRowNames)
-        encodingList.append(fromView(name));
+    for (const EncodingInfo& row : encodingTable)
+        encodingList.append(fromView(row.name));
     const QCommandLineOption encoding(
         QStringLiteral("encoding"),
         QStringLiteral("Encoding der Quelldatei: %1. Vorgabe: ISOLatin1, mit --einstellungen "
@@ -168,12 +155,12 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     parser.addOption(ignoreText);
     parser.addOption(settingsFile);
     std::vector<QCommandLineOption> columnOptions;
-    columnOptions.reserve(mappedFieldCount);
-    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+    columnOptions.reserve(fieldCount);
+    for (const FieldInfo& field : fieldTable) {
         columnOptions.emplace_back(
-            columnOptionName(i),
+            fromView(field.option),
             QStringLiteral("Spalte für %1 (1 ist die erste; 0 oder leer: nicht belegt).")
-                .arg(fromView(mappedFieldNames[i])),
+                .arg(fromView(field.messageName)),
             QStringLiteral("N"));
         parser.addOption(columnOptions.back());
     }
@@ -215,16 +202,12 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     if (!parser.isSet(account))
         return badUsage(QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos."));
     request.account = parser.value(account);
-    if (request.account.isEmpty()
-        || text::equalsIgnoringCase(request.account.toStdString(), unknownAccount))
-        return badUsage(QStringLiteral("Es muss ein Auftragskonto eingestellt werden"));
+    if (const QString refused = checkAccount(request.account); !refused.isEmpty())
+        return badUsage(refused);
     request.separator = parser.value(separator);
     if (parser.isSet(encoding)) {
         const QString name = parser.value(encoding);
-        for (std::size_t row = 0; row < encodingRowNames.size(); ++row) {
-            if (name.compare(fromView(encodingRowNames[row]), Qt::CaseInsensitive) == 0)
-                request.encodingRow = static_cast<int>(row);
-        }
+        request.encodingRow = encodingRowNamed(name.toStdString());
         if (!request.encodingRow) {
             return badUsage(QStringLiteral("Unbekanntes Encoding „%1“; möglich sind %2.")
                                 .arg(name, encodingList.join(QStringLiteral(", "))));
@@ -232,7 +215,7 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     }
     request.startMarker = parser.value(startMarker);
     request.ignoreText = parser.value(ignoreText);
-    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+    for (std::size_t i = 0; i < fieldCount; ++i) {
         if (parser.isSet(columnOptions[i]))
             request.columns[i] = parser.value(columnOptions[i]);
     }

@@ -1,8 +1,7 @@
 // The converter's command line: its options, their German help, and what a call asks for.
 #pragma once
 
-#include "csv_input/EncodingRows.h"
-#include "template_export/TemplateExport.h"
+#include "conversion/Fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +34,7 @@ struct Request {
     QString startMarker;            // "Datenanfang:"
     QString ignoreText;             // "Ignorieren:"
     // The column numbers as typed, in record order (Vorlage first).
-    std::array<std::optional<QString>, mappedFieldCount> columns;
+    std::array<std::optional<QString>, fieldCount> columns;
     // Set when the form is to be taken from a settings file; the empty text for the
     // window's own one.
     std::optional<QString> settingsFile;

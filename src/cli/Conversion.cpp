@@ -1,9 +1,11 @@
 #include "cli/Conversion.h"
 
 #include "cli/ProgressLine.h"
+#include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TwoThreadStream.h"
 #include "settings/SettingsFile.h"
+#include "template_export/TemplateExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +18,6 @@
 namespace zaldora::cli {
 
 namespace {
-
-// The encoding row of a new window, before any settings are applied.
-constexpr int initialEncodingRow = 0;
 
 void report(ProgressLine& progress, const QString& message)
 {
@@ -34,16 +33,10 @@ QString fullPath(const QString& path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// The form as the window would hold it: the options given, else the settings file's
-// values, else the window's initial values.
-struct Form {
-    std::array<QString, mappedFieldCount> columns;
-    int encodingRow = initialEncodingRow;
-};
-
-// The settings file's values under the options given; the message when the named file
-// cannot be read.
-QString completeForm(const Request& request, Form& form)
+// The window's form as the request completes it: the options given, else the settings
+// file's values, else the window's initial values. The message when the named settings file
+// cannot be used.
+QString completeSettings(const Request& request, ConversionSettings& settings)
 {
     if (request.settingsFile) {
         const QString path =
@@ -51,30 +44,22 @@ QString completeForm(const Request& request, Form& form)
         if (path.isEmpty())
             return QStringLiteral(
                 "Für die Einstellungsdatei gibt es auf diesem System keinen Ort.");
-        const QFileInfo info(path);
-        if (!info.isFile())
-            return QStringLiteral("Einstellungsdatei ") + fullPath(path)
-                   + QStringLiteral(" ist nicht vorhanden");
-        if (!info.isReadable())
-            return QStringLiteral("Einstellungsdatei ") + fullPath(path)
-                   + QStringLiteral(" ist nicht lesbar");
-        const settings::SavedSettings saved = settings::readSettingsFile(path);
-        for (std::size_t i = 0; i < mappedFieldCount; ++i) {
-            if (saved.columns[i])
-                form.columns[i] = *saved.columns[i];
-        }
-        // The window's menu selects no row for an index it does not have, like -1.
-        if (saved.encodingRow) {
-            const std::int64_t row = *saved.encodingRow;
-            form.encodingRow = row >= 0 && row < encodingRowCount ? static_cast<int>(row) : -1;
-        }
+        const settings::FileContent content = settings::readSettingsContent(path);
+        if (content.status != settings::ReadStatus::Read)
+            return QStringLiteral("Einstellungsdatei ") + fullPath(path) + QLatin1Char(' ')
+                   + settings::reasonFor(content.status);
+        applyStoredSettings(parseStoredSettings(content.bytes), settings);
     }
-    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+    for (std::size_t i = 0; i < fieldCount; ++i) {
         if (request.columns[i])
-            form.columns[i] = *request.columns[i];
+            settings.columns[i] = *request.columns[i];
     }
     if (request.encodingRow)
-        form.encodingRow = *request.encodingRow;
+        settings.encodingRow = *request.encodingRow;
+    settings.separator = request.separator;
+    settings.startMarker = request.startMarker;
+    settings.ignoreText = request.ignoreText;
+    settings.account = request.account;
     return {};
 }
 
@@ -108,8 +93,8 @@ QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>
 
 int convert(const Request& request, ProgressLine& progress)
 {
-    Form form;
-    if (const QString failure = completeForm(request, form); !failure.isEmpty()) {
+    ConversionSettings settings;
+    if (const QString failure = completeSettings(request, settings); !failure.isEmpty()) {
         report(progress, failure);
         return BadUsage;
     }
@@ -118,13 +103,12 @@ int convert(const Request& request, ProgressLine& progress)
     const QFileInfo sourceInfo(request.source);
     const QString sourcePath = fullPath(request.source);
     if (!sourceInfo.exists()) {
-        report(progress,
-               QStringLiteral("Datei ") + sourcePath + QStringLiteral(" ist nicht vorhanden"));
+        report(progress, missingSourceMessage(sourcePath));
         return SourceUnreadable;
     }
     const QString sourceName = sourceInfo.fileName();
-    const SourceEncoding encoding = encodingForRow(form.encodingRow);
-    const std::string separator = separatorInEffect(utf8(request.separator));
+    const SourceEncoding encoding = settings.encoding();
+    const std::string separator = separatorInEffect(utf8(settings.separator));
     // The step's text followed by the share of the file read.
     const auto showProgress = [&](const QString& step) {
         return [&progress, step](std::uint64_t done, std::uint64_t total) {
@@ -135,13 +119,6 @@ int convert(const Request& request, ProgressLine& progress)
     };
     const LoadProgress reading = showProgress(sourceName + QStringLiteral(" wird gelesen … "));
 
-    ExportForm exportForm;
-    for (std::size_t i = 0; i < mappedFieldCount; ++i)
-        exportForm.columnTexts[i] = utf8(form.columns[i]);
-    exportForm.startMarker = utf8(request.startMarker);
-    exportForm.ignoreText = utf8(request.ignoreText);
-    exportForm.accountName = utf8(request.account);
-
     // A pipe can be read only once: its lines are kept, as the window keeps them.
     if (!isRereadable(sourcePath)) {
         LoadResult loaded = loadSourceFile(sourcePath, encoding, separator, reading);
@@ -151,7 +128,7 @@ int convert(const Request& request, ProgressLine& progress)
         }
         const LoadedSource& source = std::get<LoadedSource>(loaded);
         const PreparedExport prepared =
-            prepareExport(source.lines, source.separator, source.columnCount, exportForm);
+            prepareExport(settings, source.lines, source.separator, source.columnCount);
         if (!prepared.error.isEmpty()) {
             report(progress, prepared.error);
             return ColumnCheckFailed;
@@ -170,7 +147,7 @@ int convert(const Request& request, ProgressLine& progress)
 
     // A file is read twice without keeping its lines: first for what the column checks and
     // the start row need, then, once they passed, for the records.
-    StartRowSearch startRow(exportForm.startMarker);
+    StartRowSearch startRow(utf8(settings.startMarker));
     StreamResult scan = streamSourceFile(
         sourcePath, encoding, separator,
         [&](const SourceLines& lines) {
@@ -184,7 +161,7 @@ int convert(const Request& request, ProgressLine& progress)
     }
     const StreamedSource& scanned = std::get<StreamedSource>(scan);
     const PreparedExport prepared =
-        prepareExport(startRow.startRow(), separator, scanned.columnCount, exportForm);
+        prepareExport(settings, startRow.startRow(), separator, scanned.columnCount);
     if (!prepared.error.isEmpty()) {
         report(progress, prepared.error);
         return ColumnCheckFailed;

@@ -1,5 +1,7 @@
 #include "csv_input/FileTypes.h"
 
+#include <QList>
+
 namespace zaldora {
 
 namespace {
@@ -16,27 +18,13 @@ void FileTypes::initialise()
 {
     if (!entries().isEmpty())
         return;
-    FileType any;
-    any.name = QStringLiteral("special/any");
-    any.extensions = QString();
-    any.macType = QStringLiteral("????");
-    any.macCreator = QStringLiteral("????");
-    any.mimeType = QString();
-    any.imported = true;
-    any.conformsTo = QString();
-    entries().append(any);
+    entries().append(FileType{QStringLiteral("special/any")});
 }
 
 const FileType& FileTypes::SpecialAny()
 {
     initialise();
     return entries().constFirst();
-}
-
-const QList<FileType>& FileTypes::all()
-{
-    initialise();
-    return entries();
 }
 
 QString FileTypes::openDialogFilter()

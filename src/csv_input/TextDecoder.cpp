@@ -167,26 +167,6 @@ char* put(char* out, char32_t cp)
 
 } // namespace
 
-SourceEncoding encodingForRow(int row)
-{
-    switch (row) {
-    case 0:
-        return SourceEncoding::Latin1;
-    case 1:
-        return SourceEncoding::MacRoman;
-    case 2:
-        return SourceEncoding::Utf8;
-    case 3:
-        return SourceEncoding::Utf16;
-    case 4:
-        return SourceEncoding::Cp850;
-    case 5:
-        return SourceEncoding::Cp1252;
-    default:
-        return SourceEncoding::Utf8;
-    }
-}
-
 TextDecoder::TextDecoder(SourceEncoding encoding) : m_encoding(encoding) {}
 
 char* TextDecoder::scratch(std::size_t bytes)

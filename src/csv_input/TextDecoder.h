@@ -8,7 +8,7 @@
 
 namespace zaldora {
 
-// The encodings of the form's encoding menu, in the order of its rows.
+// The encodings a source file can be read in.
 enum class SourceEncoding {
     Latin1,   // ISO 8859-1
     MacRoman, // Mac OS Roman
@@ -17,10 +17,6 @@ enum class SourceEncoding {
     Cp850,  // DOS Latin 1
     Cp1252, // Windows ANSI
 };
-
-// The encoding of a row of the encoding menu. No row (-1) or an unknown one reads as UTF-8,
-// which keeps every byte that is valid there and marks the rest with U+FFFD.
-SourceEncoding encodingForRow(int row);
 
 // How much of a UTF-16 stream's start without a byte-order mark is looked at to tell its
 // byte order. The first piece given to a decoder holds at least this much (or the whole

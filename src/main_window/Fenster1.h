@@ -2,6 +2,7 @@
 // loading and export, and the handlers of its buttons and menu items.
 #pragma once
 
+#include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLines.h"
 
 #include <QMainWindow>
@@ -47,13 +48,13 @@ public:
     static constexpr int minimumWidth = 806;
     static constexpr int minimumHeight = 512;
 
-    // ---- Window state ---------------------------------------------------------------
-    QString f;                    // the current source file; empty: none chosen
-    SourceLines zeilen;           // the cleaned lines of the last completed load
-    std::int64_t anz_zeilen = 0;  // number of entries in zeilen
-    std::int64_t anz_spalten = 0; // largest field count of a line containing the separator
-    std::string trennzeichen;     // separator of the last load attempt (UTF-8)
-    QString kontoname;            // saved account row index, as text, until the list is filled
+    // ---- What the window has loaded, for reading -------------------------------------
+    const QString& sourceFile() const { return f; }
+    const SourceLines& loadedLines() const { return zeilen; }
+    std::int64_t loadedLineCount() const { return anz_zeilen; }
+    std::int64_t loadedColumnCount() const { return anz_spalten; }
+    const std::string& loadSeparator() const { return trennzeichen; }
+    const QString& savedAccountRow() const { return kontoname; }
 
     // ---- Controls, in the order they are created -------------------------------------
     QPushButton* btn_quit = nullptr;
@@ -104,8 +105,11 @@ public:
     QLabel* Label17 = nullptr;
 
     // The twelve mapping fields in record order: Vorlage first, Creditor-ID last.
-    static constexpr std::size_t mappingFieldCount = 12;
-    std::array<QLineEdit*, mappingFieldCount> mappingFields() const;
+    std::array<QLineEdit*, fieldCount> mappingFields() const;
+
+    // The form's values as one conversion's settings, and back.
+    ConversionSettings formSettings() const;
+    void showSettings(const ConversionSettings& settings);
 
     // The grid's model over zeilen.
     GridModel* gridModel() const { return m_gridModel; }
@@ -124,6 +128,8 @@ public:
     QString buchung_erzeugen();
     void Programmende();
     void Dateiauswahl();
+    // Takes `path` as the source file, as a choice in the open dialog does, without loading.
+    void chooseSourceFile(const QString& path);
 
     void btn_quit_Action();
     void btn_save_Action();
@@ -139,6 +145,13 @@ protected:
 private:
     void AttachMenuBar();
     void createControls();
+
+    QString f;                    // the current source file; empty: none chosen
+    SourceLines zeilen;           // the cleaned lines of the last completed load
+    std::int64_t anz_zeilen = 0;  // number of entries in zeilen
+    std::int64_t anz_spalten = 0; // largest field count of a line containing the separator
+    std::string trennzeichen;     // separator of the last load attempt (UTF-8)
+    QString kontoname;            // saved account row index, as text, until the list is filled
 
     Fenster1Services m_services;
     GridModel* m_gridModel = nullptr;

@@ -4,11 +4,9 @@
 
 #include "main_window/UserDialogs.h"
 #include "template_export/TemplateExport.h"
-#include "text/TextRules.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QLineEdit>
 
 namespace zaldora {
 
@@ -20,11 +18,8 @@ const QString fehler = QStringLiteral("Fehler");
 
 void Fenster1::btn_save_Action()
 {
-    // An empty text means no account is selected; Zaldora cannot import records without one.
-    const QString account = pop_konten->currentText();
-    if (account.isEmpty()
-        || text::equalsIgnoringCase(account.toStdString(), std::string_view("Unbekannt"))) {
-        dialogs().showMessage(QStringLiteral("Es muss ein Auftragskonto eingestellt werden"));
+    if (const QString refused = checkAccount(pop_konten->currentText()); !refused.isEmpty()) {
+        dialogs().showMessage(refused);
         return;
     }
     if (f.isEmpty() || !QFileInfo::exists(f)) {
@@ -42,17 +37,9 @@ void Fenster1::btn_save_Action()
 // user cancelled the save dialog.
 QString Fenster1::buchung_erzeugen()
 {
-    static_assert(mappingFieldCount == mappedFieldCount);
-    const auto fields = mappingFields();
-    ExportForm form;
-    for (std::size_t i = 0; i < mappedFieldCount; ++i)
-        form.columnTexts[i] = fields[i]->text().toStdString();
-    form.startMarker = ed_startpos->text().toStdString();
-    form.ignoreText = ed_ignore->text().toStdString();
-    form.accountName = pop_konten->currentText().toStdString();
-
     // The separator of the last load, not the one typed since: the lines were split with it.
-    const PreparedExport prepared = prepareExport(zeilen, trennzeichen, anz_spalten, form);
+    const PreparedExport prepared =
+        prepareExport(formSettings(), zeilen, trennzeichen, anz_spalten);
     if (!prepared.error.isEmpty()) {
         dialogs().showMessage(prepared.error);
         return fehler;

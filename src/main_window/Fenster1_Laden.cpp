@@ -72,19 +72,10 @@ private:
     QPointer<QProgressDialog> m_dialog;
 };
 
-// Remembers `path` as the source file and shows its name; an empty path forgets the file
-// but leaves the name of the one before on show.
-void takeChosenFile(Fenster1& window, const QString& path)
-{
-    window.f = path;
-    if (!window.f.isEmpty())
-        window.StaticText3->setText(QFileInfo(window.f).fileName());
-}
-
 // Loads the chosen file when there is one and it exists; otherwise asks for one.
 void loadChosenFile(Fenster1& window)
 {
-    if (!window.f.isEmpty() && QFileInfo::exists(window.f))
+    if (!window.sourceFile().isEmpty() && QFileInfo::exists(window.sourceFile()))
         window.Laden();
     else
         window.dialogs().showMessage(chooseFirst);
@@ -103,7 +94,15 @@ QString droppedFile(const QMimeData* data)
 
 } // namespace
 
-void Fenster1::Dateiauswahl() { takeChosenFile(*this, dialogs().chooseFileToOpen()); }
+void Fenster1::Dateiauswahl() { chooseSourceFile(dialogs().chooseFileToOpen()); }
+
+// An empty path forgets the file but leaves the name of the one before on show.
+void Fenster1::chooseSourceFile(const QString& path)
+{
+    f = path;
+    if (!f.isEmpty())
+        StaticText3->setText(QFileInfo(f).fileName());
+}
 
 void Fenster1::btn_datei_Action()
 {
@@ -124,8 +123,7 @@ void Fenster1::Laden()
     trennzeichen = separatorInEffect(ed_separator->text().toStdString());
     const QString path = QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath());
     if (!QFileInfo::exists(f)) {
-        dialogs().showMessage(QStringLiteral("Datei ") + path
-                              + QStringLiteral(" ist nicht vorhanden"));
+        dialogs().showMessage(missingSourceMessage(path));
         return;
     }
 
@@ -171,7 +169,7 @@ void Fenster1::dropEvent(QDropEvent* event)
     }
     // A dropped file is chosen and loaded like one picked in the open dialog.
     event->acceptProposedAction();
-    takeChosenFile(*this, path);
+    chooseSourceFile(path);
     loadChosenFile(*this);
 }
 

@@ -1,6 +1,6 @@
 // The main window's part of the menu bar: attaching it and the handlers of its items.
-#include "app/Menue.h"
 #include "main_window/Fenster1.h"
+#include "main_window/Menue.h"
 #include "main_window/UserDialogs.h"
 
 #include <QAction>

@@ -4,11 +4,9 @@
 
 #include "banking_bridge/AccountQuery.h"
 #include "main_window/UserDialogs.h"
-#include "settings/SettingsFile.h"
 #include "text/TextRules.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 
 namespace zaldora {
 
@@ -26,16 +24,12 @@ void Fenster1::Open()
 {
     const QString settingsPath = m_services.settingsFilePath();
     if (!settingsPath.isEmpty()) {
-        const settings::SavedSettings saved = settings::readSettingsFile(settingsPath);
-        const auto fields = mappingFields();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (saved.columns[i])
-                fields[i]->setText(*saved.columns[i]);
-        }
-        if (saved.encodingRow)
-            selectRow(pop_Encoding, *saved.encodingRow);
-        if (saved.kontoname)
-            kontoname = *saved.kontoname;
+        const StoredSettings stored = readStoredSettings(settingsPath);
+        ConversionSettings settings = formSettings();
+        applyStoredSettings(stored, settings);
+        showSettings(settings);
+        if (stored.kontoname)
+            kontoname = *stored.kontoname;
     }
 
     const QString accounts = m_services.accountNames({});
@@ -58,13 +52,8 @@ void Fenster1::Programmende()
 {
     const QString settingsPath = m_services.settingsFilePath();
     if (!settingsPath.isEmpty()) {
-        settings::SettingsToWrite values;
-        const auto fields = mappingFields();
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            values.columns[i] = fields[i]->text();
-        values.encodingRow = pop_Encoding->currentIndex();
-        values.accountRow = pop_konten->currentIndex();
-        const QString failure = settings::writeSettingsFile(settingsPath, values);
+        const QString failure =
+            writeStoredSettings(settingsPath, formSettings(), pop_konten->currentIndex());
         if (!failure.isEmpty())
             dialogs().showMessage(failure);
     }

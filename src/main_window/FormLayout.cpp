@@ -35,26 +35,6 @@ void FormArea::place(QWidget* control, const QRect& designRect, unsigned edges)
     control->setGeometry(placeByLockedEdges(designRect, edges, m_design, size()));
 }
 
-const FormArea::Placement* FormArea::find(const QWidget* control) const
-{
-    for (const auto& placement : m_placements)
-        if (placement.control == control)
-            return &placement;
-    return nullptr;
-}
-
-unsigned FormArea::lockedEdges(const QWidget* control) const
-{
-    const auto* placement = find(control);
-    return placement != nullptr ? placement->edges : LockNone;
-}
-
-QRect FormArea::designGeometry(const QWidget* control) const
-{
-    const auto* placement = find(control);
-    return placement != nullptr ? placement->designRect : QRect();
-}
-
 void FormArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

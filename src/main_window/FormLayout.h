@@ -29,8 +29,6 @@ public:
 
     // Places `control` at `designRect` of the design size, following `edges` from now on.
     void place(QWidget* control, const QRect& designRect, unsigned edges);
-    unsigned lockedEdges(const QWidget* control) const;
-    QRect designGeometry(const QWidget* control) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -41,7 +39,6 @@ private:
         QRect designRect;
         unsigned edges;
     };
-    const Placement* find(const QWidget* control) const;
     void layoutControls();
 
     QSize m_design;

@@ -8,6 +8,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zaldora::settings {
 
 namespace {
@@ -35,25 +41,24 @@ std::optional<std::size_t> prefixBytes(std::string_view line, std::size_t count)
     return std::nullopt;
 }
 
-void applyLine(std::string_view line, SavedSettings& saved)
+void applyLine(std::string_view line, std::span<const std::string_view> keys,
+               std::vector<std::optional<QString>>& values)
 {
-    for (std::size_t entry = 0; entry < entryCount; ++entry) {
+    for (std::size_t entry = 0; entry < keys.size(); ++entry) {
         const std::string_view key = keys[entry];
         // Keys are ASCII: their length in bytes is their length in characters.
         const auto prefix = prefixBytes(line, key.size());
         if (!prefix || !text::equalsIgnoringCase(line.substr(0, *prefix), key))
             continue;
         const std::string_view value = line.substr(*prefix);
-        if (entry < columnCount) {
-            saved.columns[entry] =
-                QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-        } else if (entry == columnCount) {
-            saved.encodingRow = text::textToInteger(value);
-        } else {
-            saved.kontoname = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-        }
+        values[entry] = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
     }
 }
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
 
 } // namespace
 
@@ -66,70 +71,104 @@ QString settingsFilePath()
         QString::fromLatin1(fileName.data(), static_cast<qsizetype>(fileName.size())));
 }
 
-SavedSettings parseSettings(QByteArrayView content)
+std::vector<std::optional<QString>> parseValues(QByteArrayView content,
+                                                std::span<const std::string_view> keys)
 {
-    SavedSettings saved;
+    std::vector<std::optional<QString>> values(keys.size());
     const std::string_view all = view(content);
     std::size_t start = 0;
     while (start <= all.size()) {
         std::size_t end = all.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = all.size();
-        applyLine(all.substr(start, end - start), saved);
+        applyLine(all.substr(start, end - start), keys, values);
         if (end == all.size())
             break;
         // CR LF is one line end.
         start = end + ((all[end] == '\r' && end + 1 < all.size() && all[end + 1] == '\n') ? 2 : 1);
     }
-    return saved;
+    return values;
 }
 
-SavedSettings readSettingsFile(const QString& path)
+FileContent readSettingsContent(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return {};
-    const QByteArray content = file.readAll();
-    // A read that breaks off counts like a missing file: nothing half-read is applied.
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    return parseSettings(content);
-}
-
-QByteArray formatSettings(const SettingsToWrite& values)
-{
-    QByteArray out;
-    for (std::size_t entry = 0; entry < entryCount; ++entry) {
-        out.append(keys[entry].data(), static_cast<qsizetype>(keys[entry].size()));
-        if (entry < columnCount) {
-            out.append(values.columns[entry].toUtf8());
-        } else {
-            const std::int64_t row = entry == columnCount ? values.encodingRow : values.accountRow;
-            out.append(QByteArray::fromStdString(text::integerToText(row)));
-        }
-        out.append('\n');
+    // Opened without waiting, so that a pipe put in the file's place cannot block the start;
+    // only a regular file is then read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {ReadStatus::Missing, {}};
+        if (error == EISDIR)
+            return {ReadStatus::NotAFile, {}};
+        return {ReadStatus::Unreadable, {}};
     }
-    return out;
+    const FileCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {ReadStatus::Unreadable, {}};
+    if (!S_ISREG(info.st_mode))
+        return {ReadStatus::NotAFile, {}};
+    if (info.st_size > largestFileBytes)
+        return {ReadStatus::TooLarge, {}};
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(largestFileBytes) + 1);
+    qsizetype got = 0;
+    // One byte more than allowed tells a file that grew since the size was taken.
+    while (got < bytes.size()) {
+        const ssize_t n =
+            ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {ReadStatus::Unreadable, {}};
+        }
+        if (n == 0)
+            break;
+        got += static_cast<qsizetype>(n);
+    }
+    if (got > largestFileBytes)
+        return {ReadStatus::TooLarge, {}};
+    bytes.truncate(got);
+    return {ReadStatus::Read, bytes};
 }
 
-bool writeSettings(QIODevice& device, const SettingsToWrite& values)
+QString reasonFor(ReadStatus status)
 {
-    const QByteArray content = formatSettings(values);
-    return device.write(content) == content.size();
+    switch (status) {
+    case ReadStatus::Read:
+        return {};
+    case ReadStatus::Missing:
+        return QStringLiteral("ist nicht vorhanden");
+    case ReadStatus::NotAFile:
+        return QStringLiteral("ist keine gewöhnliche Datei");
+    case ReadStatus::TooLarge:
+        return QStringLiteral("ist zu groß für eine Einstellungsdatei (höchstens %1 KiB)")
+            .arg(largestFileBytes / 1024);
+    case ReadStatus::Unreadable:
+        break;
+    }
+    return QStringLiteral("ist nicht lesbar");
 }
 
-QString writeSettingsFile(const QString& path, const SettingsToWrite& values)
+QString writeSettingsFile(const QString& path, const QByteArray& content)
 {
     const QString failure =
         QStringLiteral("Die Einstellungen konnten nicht gespeichert werden (%1).")
             .arg(QDir::toNativeSeparators(path));
+    // Only a regular file is replaced: a device or a pipe at that place stays what it is.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return failure;
     // The configuration folder may not exist yet on a fresh system.
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return failure;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failure;
-    if (!writeSettings(file, values)) {
+    if (file.write(content) != content.size()) {
         file.cancelWriting();
         return failure;
     }

@@ -19,12 +19,6 @@ namespace {
 // enough to stay a fixed, modest cost whatever the size of the file.
 constexpr std::size_t writeBufferBytes = std::size_t{1} << 20;
 
-QString fieldName(std::size_t i)
-{
-    const std::string_view name = mappedFieldNames[i];
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 } // namespace
 
 // Collects bytes in one fixed buffer and hands it to the device whenever it is full. After
@@ -115,10 +109,10 @@ char* copyBytes(char* to, std::string_view bytes)
 // a field would add a field to the record, so it goes out as one blank.
 // The values are views of the lines' text, which ends at `textEnd`.
 void writeRecord(BufferedSink& sink, std::string_view account,
-                 const std::array<std::string_view, mappedFieldCount>& values, bool mayHoldTabs,
+                 const std::array<std::string_view, fieldCount>& values, bool mayHoldTabs,
                  const char* textEnd)
 {
-    std::size_t size = account.size() + mappedFieldCount + 1;
+    std::size_t size = account.size() + fieldCount + 1;
     for (const std::string_view value : values)
         size += value.size();
     if (char* const begin = sink.room(size + copySlack)) {
@@ -147,15 +141,6 @@ void writeRecord(BufferedSink& sink, std::string_view account,
         sink.append(value);
     }
     sink.put('\n');
-}
-
-// The account name stands in every record as one field of one line: a tab or a line end in
-// it (a script may answer with several lines) goes out as one blank.
-std::string asOneField(std::string text)
-{
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-    return text;
 }
 
 // The German reason for a failed save, with the system's own words for the detail.
@@ -187,60 +172,6 @@ QString failureReason(QFileDevice::FileError error, const QString& detail)
 
 } // namespace
 
-std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker)
-{
-    if (marker.empty())
-        return std::nullopt;
-    // The last line that contains the marker is the first one found from the end.
-    for (std::size_t j = lines.size(); j > 0; --j) {
-        if (text::containsText(lines[j - 1], marker))
-            return j - 1;
-    }
-    return std::nullopt;
-}
-
-std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
-{
-    return lastLineContaining(lines, marker).value_or(0);
-}
-
-QString checkColumns(const std::array<std::int64_t, mappedFieldCount>& columns,
-                     std::int64_t columnCount)
-{
-    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
-        if (columns[i] > columnCount)
-            return QStringLiteral("Eintrag in %1 zu groß, so viele Spalten gibt es nicht")
-                .arg(fieldName(i));
-        if (columns[i] < 0)
-            return QStringLiteral("Eintrag in %1 ist negativ, so eine Spalte gibt es nicht")
-                .arg(fieldName(i));
-    }
-    return {};
-}
-
-PreparedExport prepareExport(std::size_t startRow, std::string_view separator,
-                             std::int64_t columnCount, const ExportForm& form)
-{
-    PreparedExport prepared;
-    ExportPlan& plan = prepared.plan;
-    for (std::size_t i = 0; i < mappedFieldCount; ++i)
-        plan.columns[i] = text::textToInteger(form.columnTexts[i]);
-    prepared.error = checkColumns(plan.columns, columnCount);
-    if (!prepared.error.isEmpty())
-        return prepared;
-    plan.startRow = startRow;
-    plan.separator = std::string(separator);
-    plan.ignoreText = form.ignoreText;
-    plan.accountName = asOneField(form.accountName);
-    return prepared;
-}
-
-PreparedExport prepareExport(const SourceLines& lines, std::string_view separator,
-                             std::int64_t columnCount, const ExportForm& form)
-{
-    return prepareExport(findStartRow(lines, form.startMarker), separator, columnCount, form);
-}
-
 RecordWriter::RecordWriter(const ExportPlan& plan, QIODevice& out)
     : m_plan(plan), m_sink(std::make_unique<BufferedSink>(out))
 {
@@ -255,7 +186,7 @@ bool RecordWriter::write(const SourceLines& lines)
 {
     const ExportPlan& plan = m_plan;
     BufferedSink& sink = *m_sink;
-    std::array<std::string_view, mappedFieldCount> values;
+    std::array<std::string_view, fieldCount> values;
     constexpr std::string_view noBic = "00000000";
 
     // Tabs are rare in a source whose separator is not a tab, so they are sought ahead through
@@ -274,14 +205,14 @@ bool RecordWriter::write(const SourceLines& lines)
         if (text::containsText(line, plan.ignoreText))
             continue;
         const std::size_t found = text::leadingFields(line, plan.separator, m_fields);
-        for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+        for (std::size_t i = 0; i < fieldCount; ++i) {
             const std::int64_t column = plan.columns[i];
             // A column beyond this line's last field gives the empty text.
             values[i] = column >= 1 && static_cast<std::size_t>(column) <= found
                             ? m_fields[static_cast<std::size_t>(column - 1)]
                             : std::string_view{};
         }
-        if (values[bicField] == noBic)
+        if (values[indexOf(Field::Bic)] == noBic)
             continue;
         // A blank line, or a note line with nothing in the mapped columns, would give a
         // template of the account name alone, which the banking app cannot use.

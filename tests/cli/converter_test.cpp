@@ -1,5 +1,6 @@
 // The command-line converter, run as a separate program: its options, its exit codes with
 // their messages, the settings file of the window, and standard output.
+#include "conversion/ConversionSettings.h"
 #include "settings/SettingsFile.h"
 
 #include "QtPrinters.h"
@@ -388,16 +389,15 @@ TEST_F(ConverterTest, aFailedWriteLeavesTheExistingTemplatesFileAsItWas)
 }
 
 // The window writes its settings file with this writer when the user ends the program.
-zaldora::settings::SettingsToWrite windowSettings()
+QString writeWindowSettings(const QString& path)
 {
-    using zaldora::settings::Column;
-    zaldora::settings::SettingsToWrite values;
-    values.column(Column::Vorlagenname) = QStringLiteral("2");
-    values.column(Column::Klientenname) = QStringLiteral("1");
-    values.column(Column::Betrag) = QStringLiteral("3");
+    using zaldora::Field;
+    zaldora::ConversionSettings values;
+    values.column(Field::Vorlagenname) = QStringLiteral("2");
+    values.column(Field::Klientenname) = QStringLiteral("1");
+    values.column(Field::Betrag) = QStringLiteral("3");
     values.encodingRow = 2; // UTF-8
-    values.accountRow = 1;
-    return values;
+    return zaldora::writeStoredSettings(path, values, 1);
 }
 
 const QByteArray utf8Payments = "Kunde;Vorlage;Betrag\nMüller;V1;1.234,56\nSchäfer;V2;7\n";
@@ -406,7 +406,7 @@ TEST_F(ConverterTest, settingsOfTheWindowGiveTheColumnsAndTheEncoding)
 {
     const QString input = source(utf8Payments);
     const QString settingsFile = path("einstellungen.plist");
-    ASSERT_EQ(zaldora::settings::writeSettingsFile(settingsFile, windowSettings()), QString());
+    ASSERT_EQ(writeWindowSettings(settingsFile), QString());
     const Outcome r = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile, "-o", "-"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, record("Giro", {"V1", "Müller", "", "", "", "1.234,56"})
@@ -417,7 +417,7 @@ TEST_F(ConverterTest, optionsGivenOnTheCommandLineWinOverTheSettings)
 {
     const QString input = source(utf8Payments);
     const QString settingsFile = path("einstellungen.plist");
-    ASSERT_EQ(zaldora::settings::writeSettingsFile(settingsFile, windowSettings()), QString());
+    ASSERT_EQ(writeWindowSettings(settingsFile), QString());
     const Outcome r = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile,
                            "--klientenname", "3", "--encoding", "ISOLatin1", "-o", "-"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -434,7 +434,7 @@ TEST_F(ConverterTest, theBareSettingsOptionReadsTheWindowsOwnFileAndLeavesTheSou
 {
     source(utf8Payments);
     const QString settingsFile = QDir(configFolder()).filePath("csv-vorlagenimport.plist");
-    ASSERT_EQ(zaldora::settings::writeSettingsFile(settingsFile, windowSettings()), QString());
+    ASSERT_EQ(writeWindowSettings(settingsFile), QString());
     const QByteArray before = readAll(settingsFile);
     const Outcome r = run({"--einstellungen", "quelle.csv", "--konto", "Giro", "-o", "-"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -3,6 +3,7 @@
 //
 // A child process writes a large file over an existing one; the parent watches the child's
 // open files until the new file is partly written, then sends SIGKILL.
+#include "conversion/ConversionSettings.h"
 #include "settings/SettingsFile.h"
 #include "template_export/TemplateExport.h"
 
@@ -88,11 +89,11 @@ std::function<QString(const QString&)> largeTemplates()
         lines->appendLine("Vorlage " + std::to_string(i) + ";Kunde " + std::to_string(i)
                           + ";DE89370400440532013" + std::to_string(i % 1000) + ";"
                           + std::to_string(i % 997) + ",50");
-    ExportForm form;
+    ConversionSettings form;
     for (std::size_t i = 0; i < 4; ++i)
-        form.columnTexts[i] = std::to_string(i + 1);
-    form.accountName = "Girokonto";
-    const PreparedExport prepared = prepareExport(*lines, ";", 4, form);
+        form.columns[i] = QString::fromStdString(std::to_string(i + 1));
+    form.account = QStringLiteral("Girokonto");
+    const PreparedExport prepared = prepareExport(form, *lines, ";", 4);
     return [lines, plan = prepared.plan](const QString& path) {
         return saveTemplatesFile(plan, *lines, path);
     };
@@ -101,12 +102,11 @@ std::function<QString(const QString&)> largeTemplates()
 std::function<QString(const QString&)> largeSettings()
 {
     // Twelve field texts of 8 million characters: one write of about 96 MB.
-    settings::SettingsToWrite values;
-    for (std::size_t i = 0; i < settings::columnCount; ++i)
+    ConversionSettings values;
+    for (std::size_t i = 0; i < fieldCount; ++i)
         values.columns[i] = QString(8'000'000, QChar(u'0' + static_cast<char16_t>(i % 10)));
     values.encodingRow = 2;
-    values.accountRow = 1;
-    return [values](const QString& path) { return settings::writeSettingsFile(path, values); };
+    return [values](const QString& path) { return writeStoredSettings(path, values, 1); };
 }
 
 class AtomicWriteKill : public testing::TestWithParam<KillCase> {

@@ -1,5 +1,6 @@
 // Inputs that the fuzz targets found to break a rule, kept so that the faults stay mended.
 #include "banking_bridge/AccountQuery.h"
+#include "conversion/ConversionSettings.h"
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
 
@@ -33,11 +34,11 @@ TEST(FuzzFindings, AccountNameWithLineEndsStaysOneFieldOfOneLine)
         lines.appendLine("Vorlage;Kunde");
         lines.appendLine("V1;Meier");
         lines.appendLine("V2;Schulz");
-        ExportForm form;
-        form.columnTexts[0] = "1";
-        form.columnTexts[1] = "2";
-        form.accountName = account;
-        const PreparedExport prepared = prepareExport(lines, ";", 2, form);
+        ConversionSettings form;
+        form.columns[0] = QStringLiteral("1");
+        form.columns[1] = QStringLiteral("2");
+        form.account = QString::fromStdString(account);
+        const PreparedExport prepared = prepareExport(form, lines, ";", 2);
         ASSERT_TRUE(prepared.error.isEmpty());
 
         QByteArray out;

@@ -1,6 +1,7 @@
 // Hostile source files, each loaded and exported through the core: every one ends either in
 // the right lines and records or in a German message, and a templates file already at the
 // target stays whole whenever the export does not write a new one.
+#include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLoader.h"
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
@@ -61,17 +62,17 @@ std::string record(std::initializer_list<std::string> mapped)
         out += '\t' + value;
         ++n;
     }
-    out.append(mappedFieldCount - n, '\t');
+    out.append(fieldCount - n, '\t');
     return out + '\n';
 }
 
 // A form that maps the given field indexes (record order) to the given column texts.
-ExportForm form(std::initializer_list<std::pair<std::size_t, std::string>> columns)
+ConversionSettings form(std::initializer_list<std::pair<std::size_t, std::string>> columns)
 {
-    ExportForm f;
+    ConversionSettings f;
     for (const auto& [index, column] : columns)
-        f.columnTexts[index] = column;
-    f.accountName = "Giro";
+        f.columns[index] = QString::fromStdString(column);
+    f.account = QStringLiteral("Giro");
     return f;
 }
 
@@ -136,7 +137,7 @@ struct HostileCase {
     SourceEncoding encoding = SourceEncoding::Latin1;
     std::string separator = ";";
     LoadExpectation load{};
-    ExportForm form = {};
+    ConversionSettings form = {};
     // The templates file expected; or, with `exportError`, the message that refuses it.
     std::function<std::string()> templates{};
     QString exportError{};
@@ -422,7 +423,7 @@ TEST_P(HostileFile, EndsInTheRightResultOrAGermanMessageAndLosesNothing)
         EXPECT_TRUE(isCleanLine(result.lines[i])) << "line " << i;
 
     const PreparedExport prepared =
-        prepareExport(result.lines, result.separator, result.columnCount, c.form);
+        prepareExport(c.form, result.lines, result.separator, result.columnCount);
     QString exportError = prepared.error;
     if (exportError.isEmpty()) {
         struct rlimit before {};

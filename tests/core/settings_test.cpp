@@ -1,4 +1,5 @@
 // The settings file: where it lives, how its lines are read back, and how it is written.
+#include "conversion/ConversionSettings.h"
 #include "settings/SettingsFile.h"
 
 #include "QtPrinters.h"
@@ -13,7 +14,10 @@
 
 #include <optional>
 
-using namespace zaldora::settings;
+#include <sys/stat.h>
+
+using namespace zaldora;
+using zaldora::settings::settingsFilePath;
 
 namespace {
 
@@ -55,12 +59,11 @@ TEST(SettingsPlace, isTheNamedFileInThePreferencesFolder)
 
 TEST(SettingsWriter, writesFourteenLinesInTableOrderWithBareKeysForEmptyFields)
 {
-    SettingsToWrite values;
-    values.column(Column::Iban) = QStringLiteral("3");
-    values.column(Column::Betreff) = QStringLiteral(" 12 "); // written as it stands
+    ConversionSettings values;
+    values.column(Field::Iban) = QStringLiteral("3");
+    values.column(Field::Betreff) = QStringLiteral(" 12 "); // written as it stands
     values.encodingRow = 2;
-    values.accountRow = -1;
-    EXPECT_EQ(formatSettings(values),
+    EXPECT_EQ(formatStoredSettings(values, -1),
               QByteArray("Vorlagenname:\nKlientenname:\nIBAN:3\nBIC:\nBetreff: 12 \nBetrag:\n"
                          "Typ:\nEnd2End-ID:\nMandats-Referenz:\nMandats-Datum:\n"
                          "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:-1\n"));
@@ -68,25 +71,24 @@ TEST(SettingsWriter, writesFourteenLinesInTableOrderWithBareKeysForEmptyFields)
 
 TEST(SettingsRoundTrip, restoresEveryValueWritten)
 {
-    SettingsToWrite values;
-    for (std::size_t i = 0; i < columnCount; ++i)
+    ConversionSettings values;
+    for (std::size_t i = 0; i < fieldCount; ++i)
         values.columns[i] = i == 6 ? QString() : QString::number(i + 1);
-    values.column(Column::Iban) = QStringLiteral("3");
+    values.column(Field::Iban) = QStringLiteral("3");
     values.encodingRow = 2;
-    values.accountRow = 1;
 
-    const SavedSettings saved = parseSettings(formatSettings(values));
-    for (std::size_t i = 0; i < columnCount; ++i) {
-        ASSERT_TRUE(saved.columns[i].has_value()) << keys[i];
-        EXPECT_EQ(*saved.columns[i], values.columns[i]) << keys[i];
+    const StoredSettings saved = parseStoredSettings(formatStoredSettings(values, 1));
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        ASSERT_TRUE(saved.columns[i].has_value()) << storedKeys()[i];
+        EXPECT_EQ(*saved.columns[i], values.columns[i]) << storedKeys()[i];
     }
-    EXPECT_EQ(saved.column(Column::Iban), QStringLiteral("3"));
-    EXPECT_EQ(saved.column(Column::Typ), QString()); // the bare key reads back as empty
+    EXPECT_EQ(saved.column(Field::Iban), QStringLiteral("3"));
+    EXPECT_EQ(saved.column(Field::Typ), QString()); // the bare key reads back as empty
     EXPECT_EQ(saved.encodingRow, 2);
     EXPECT_EQ(saved.kontoname, QStringLiteral("1"));
 
-    values.accountRow = -1;
-    EXPECT_EQ(parseSettings(formatSettings(values)).kontoname, QStringLiteral("-1"));
+    EXPECT_EQ(parseStoredSettings(formatStoredSettings(values, -1)).kontoname,
+              QStringLiteral("-1"));
 }
 
 struct ReadCase {
@@ -105,16 +107,15 @@ class SettingsReader : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(SettingsReader, appliesWhatTheLinesSay)
 {
     const ReadCase& c = GetParam();
-    const SavedSettings saved = parseSettings(c.content);
-    EXPECT_EQ(saved.column(Column::Iban), c.iban);
-    EXPECT_EQ(saved.column(Column::Betrag), c.betrag);
+    const StoredSettings saved = parseStoredSettings(c.content);
+    EXPECT_EQ(saved.column(Field::Iban), c.iban);
+    EXPECT_EQ(saved.column(Field::Betrag), c.betrag);
     EXPECT_EQ(saved.encodingRow, c.encodingRow);
     EXPECT_EQ(saved.kontoname, c.kontoname);
     // The separator and other unknown keys never reach anything.
-    for (std::size_t i = 0; i < columnCount; ++i) {
-        if (i != static_cast<std::size_t>(Column::Iban)
-            && i != static_cast<std::size_t>(Column::Betrag)) {
-            EXPECT_FALSE(saved.columns[i].has_value()) << keys[i];
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (i != indexOf(Field::Iban) && i != indexOf(Field::Betrag)) {
+            EXPECT_FALSE(saved.columns[i].has_value()) << storedKeys()[i];
         }
     }
 }
@@ -138,12 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, SettingsReader, ::testing::Values(
 
 TEST_F(SettingsFileTest, missingOrUnreadableFileGivesNothing)
 {
-    EXPECT_EQ(readSettingsFile(inHome("absent.plist")).column(Column::Iban), std::nullopt);
-    EXPECT_EQ(readSettingsFile(QString()).encodingRow, std::nullopt);
+    EXPECT_EQ(readStoredSettings(inHome("absent.plist")).column(Field::Iban), std::nullopt);
+    EXPECT_EQ(readStoredSettings(QString()).encodingRow, std::nullopt);
 
     // A folder where the file should be cannot be read as a file.
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("folder.plist")));
-    EXPECT_EQ(readSettingsFile(inHome("folder.plist")).encodingRow, std::nullopt);
+    EXPECT_EQ(readStoredSettings(inHome("folder.plist")).encodingRow, std::nullopt);
 }
 
 TEST_F(SettingsFileTest, fileWithoutReadPermissionGivesNothing)
@@ -153,34 +154,33 @@ TEST_F(SettingsFileTest, fileWithoutReadPermissionGivesNothing)
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     if (QFile(locked).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "file permissions are not enforced for this user";
-    EXPECT_EQ(readSettingsFile(locked).column(Column::Iban), std::nullopt);
+    EXPECT_EQ(readStoredSettings(locked).column(Field::Iban), std::nullopt);
 }
 
 TEST_F(SettingsFileTest, writeCreatesTheFolderAndReplacesAnOldFileWhole)
 {
     const QString path = inHome("config/csv-vorlagenimport.plist");
-    SettingsToWrite values;
-    values.column(Column::Iban) = QStringLiteral("3");
+    ConversionSettings values;
+    values.column(Field::Iban) = QStringLiteral("3");
     values.encodingRow = 2;
-    values.accountRow = 1;
-    EXPECT_EQ(writeSettingsFile(path, values), QString());
-    EXPECT_EQ(readAll(path), formatSettings(values));
+    EXPECT_EQ(writeStoredSettings(path, values, 1), QString());
+    EXPECT_EQ(readAll(path), formatStoredSettings(values, 1));
 
     ASSERT_TRUE(writeBytes(path, QByteArray("Typ:old\n").repeated(40)));
-    EXPECT_EQ(writeSettingsFile(path, values), QString());
+    EXPECT_EQ(writeStoredSettings(path, values, 1), QString());
     const QByteArray written = readAll(path);
-    EXPECT_EQ(written, formatSettings(values));
+    EXPECT_EQ(written, formatStoredSettings(values, 1));
     EXPECT_EQ(written.count('\n'), 14);
-    EXPECT_EQ(readSettingsFile(path).column(Column::Iban), QStringLiteral("3"));
+    EXPECT_EQ(readStoredSettings(path).column(Field::Iban), QStringLiteral("3"));
 }
 
 TEST_F(SettingsFileTest, failedWriteGivesAGermanMessage)
 {
-    SettingsToWrite values;
+    ConversionSettings values;
     // The folder cannot be created: a plain file stands in its place.
     ASSERT_TRUE(writeBytes(inHome("notAFolder"), "x"));
     const QString message =
-        writeSettingsFile(inHome("notAFolder/csv-vorlagenimport.plist"), values);
+        writeStoredSettings(inHome("notAFolder/csv-vorlagenimport.plist"), values, -1);
     EXPECT_TRUE(
         message.startsWith(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden")))
         << message.toStdString();
@@ -188,14 +188,14 @@ TEST_F(SettingsFileTest, failedWriteGivesAGermanMessage)
 
     // A folder stands where the file should be: it cannot be replaced.
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("taken.plist/inside")));
-    EXPECT_FALSE(writeSettingsFile(inHome("taken.plist"), values).isEmpty());
+    EXPECT_FALSE(writeStoredSettings(inHome("taken.plist"), values, -1).isEmpty());
     EXPECT_TRUE(QFileInfo(inHome("taken.plist/inside")).isDir());
 }
 
 TEST_F(SettingsFileTest, failedWriteInReadOnlyFolderKeepsTheOldFile)
 {
-    SettingsToWrite values;
-    values.column(Column::Iban) = QStringLiteral("5");
+    ConversionSettings values;
+    values.column(Field::Iban) = QStringLiteral("5");
     const QString folder = inHome("readonly");
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("readonly")));
     const QString path = QDir(folder).filePath(QStringLiteral("csv-vorlagenimport.plist"));
@@ -204,7 +204,7 @@ TEST_F(SettingsFileTest, failedWriteInReadOnlyFolderKeepsTheOldFile)
     const bool enforced =
         !QFile(QDir(folder).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly);
     if (enforced) {
-        EXPECT_FALSE(writeSettingsFile(path, values).isEmpty());
+        EXPECT_FALSE(writeStoredSettings(path, values, -1).isEmpty());
         EXPECT_EQ(readAll(path), QByteArray("IBAN:3\n"));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files),
                   QStringList{QStringLiteral("csv-vorlagenimport.plist")});
@@ -213,4 +213,73 @@ TEST_F(SettingsFileTest, failedWriteInReadOnlyFolderKeepsTheOldFile)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!enforced)
         GTEST_SKIP() << "folder permissions are not enforced for this user";
+}
+
+// Whatever stands at the settings file's place, the reader neither blocks, nor floods the
+// memory, nor applies anything that is not a regular file of a settings file's size.
+struct PlaceCase {
+    const char* name;
+    settings::ReadStatus expected;
+    // Makes the thing at `path`.
+    void (*make)(const QString& path);
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsPlaceHolds : public SettingsFileTest,
+                           public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(SettingsPlaceHolds, somethingTheReaderTreatsAsNoSettings)
+{
+    const PlaceCase& c = GetParam();
+    const QString path = inHome("csv-vorlagenimport.plist");
+    c.make(path);
+    const settings::FileContent content = settings::readSettingsContent(path);
+    EXPECT_EQ(content.status, c.expected);
+    EXPECT_TRUE(content.bytes.isEmpty());
+    EXPECT_EQ(readStoredSettings(path).column(Field::Iban), std::nullopt);
+    EXPECT_FALSE(settings::reasonFor(c.expected).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SettingsPlaceHolds,
+    ::testing::Values(PlaceCase{"nothing", settings::ReadStatus::Missing, [](const QString&) {}},
+                      PlaceCase{"folder", settings::ReadStatus::NotAFile,
+                                [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+                      PlaceCase{"pipeNobodyWritesTo", settings::ReadStatus::NotAFile,
+                                [](const QString& path) {
+                                    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600),
+                                              0);
+                                }},
+                      PlaceCase{"linkToEndlessDevice", settings::ReadStatus::NotAFile,
+                                [](const QString& path) {
+                                    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+                                }},
+                      PlaceCase{"tooLargeToBeOurs", settings::ReadStatus::TooLarge,
+                                [](const QString& path) {
+                                    QByteArray big = QByteArray("IBAN:3\n").repeated(10'000);
+                                    ASSERT_TRUE(writeBytes(path, big));
+                                }}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(SettingsFileTest, aLinkToARegularFileIsReadAndWrittenThrough)
+{
+    const QString target = inHome("echte.plist");
+    ASSERT_TRUE(writeBytes(target, "IBAN:4\n"));
+    const QString link = inHome("csv-vorlagenimport.plist");
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_EQ(readStoredSettings(link).column(Field::Iban), QStringLiteral("4"));
+}
+
+TEST_F(SettingsFileTest, writeNeverReplacesADeviceOrAPipe)
+{
+    const QString fifo = inHome("pipe.plist");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(writeStoredSettings(fifo, ConversionSettings{}, -1).isEmpty());
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    const QString device = inHome("null.plist");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    EXPECT_FALSE(writeStoredSettings(device, ConversionSettings{}, -1).isEmpty());
+    EXPECT_TRUE(QFileInfo(device).isSymLink());
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
 }

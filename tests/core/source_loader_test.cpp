@@ -1,5 +1,6 @@
 // Loading a source file: encodings, line ends, cleaning, field counts, and the failures
 // that leave nothing half-loaded.
+#include "conversion/Fields.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TextDecoder.h"
 

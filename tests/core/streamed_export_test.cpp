@@ -1,5 +1,6 @@
 // The export of lines that are not kept: read twice in pieces, it must give the same lines,
 // the same column checks and the same records as the export of the stored lines.
+#include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TwoThreadStream.h"
 #include "template_export/TemplateExport.h"
@@ -63,14 +64,14 @@ std::string bytesOf(const Case& c, bool padded)
     return units;
 }
 
-ExportForm formOf(const Case& c)
+ConversionSettings formOf(const Case& c)
 {
-    ExportForm form;
+    ConversionSettings form;
     for (const auto& [index, text] : c.columns)
-        form.columnTexts[index] = text;
-    form.startMarker = c.marker;
-    form.ignoreText = c.ignore;
-    form.accountName = "Giro";
+        form.columns[index] = QString::fromStdString(text);
+    form.startMarker = QString::fromStdString(c.marker);
+    form.ignoreText = QString::fromStdString(c.ignore);
+    form.account = QStringLiteral("Giro");
     return form;
 }
 
@@ -82,7 +83,7 @@ ExportRun storedExport(const Case& c, std::string_view bytes)
         run.lines.emplace_back(source.lines[i]);
     run.columnCount = source.columnCount;
     const PreparedExport prepared =
-        prepareExport(source.lines, c.separator, source.columnCount, formOf(c));
+        prepareExport(formOf(c), source.lines, c.separator, source.columnCount);
     run.error = prepared.error;
     if (run.error.isEmpty()) {
         QBuffer out;
@@ -97,8 +98,8 @@ ExportRun storedExport(const Case& c, std::string_view bytes)
 ExportRun streamedExport(const Case& c, std::string_view bytes, std::size_t pieceBytes)
 {
     ExportRun run;
-    const ExportForm form = formOf(c);
-    StartRowSearch startRow(form.startMarker);
+    const ConversionSettings form = formOf(c);
+    StartRowSearch startRow(form.startMarker.toStdString());
     const StreamedSource scanned = streamSourceText(
         bytes, c.encoding, c.separator,
         [&](const SourceLines& lines) {
@@ -111,7 +112,7 @@ ExportRun streamedExport(const Case& c, std::string_view bytes, std::size_t piec
     EXPECT_EQ(scanned.lineCount, run.lines.size());
     run.columnCount = scanned.columnCount;
     const PreparedExport prepared =
-        prepareExport(startRow.startRow(), c.separator, scanned.columnCount, form);
+        prepareExport(form, startRow.startRow(), c.separator, scanned.columnCount);
     run.error = prepared.error;
     if (run.error.isEmpty()) {
         QBuffer out;
@@ -238,7 +239,7 @@ TEST(StreamedExport, linesHandedOverFromASecondThreadGiveTheSameRecords)
     const Case c{.name = "many chunks", .bytes = bytes, .columns = {{0, "1"}, {1, "2"}, {3, "3"}}};
     const ExportRun stored = storedExport(c, bytes);
     ASSERT_TRUE(stored.error.isEmpty());
-    const PreparedExport prepared = prepareExport(0, ";", stored.columnCount, formOf(c));
+    const PreparedExport prepared = prepareExport(formOf(c), 0, ";", stored.columnCount);
     const auto read = [&](const LineChunks& put) {
         return StreamResult(streamSourceText(bytes, c.encoding, ";", put, 4096));
     };

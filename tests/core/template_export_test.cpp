@@ -1,4 +1,5 @@
 // The export: start row, column checks, the records and the templates file.
+#include "conversion/ConversionSettings.h"
 #include "template_export/TemplateExport.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,13 @@ SourceLines linesOf(std::initializer_list<std::string_view> texts)
 }
 
 // The twelve mapping texts, all empty but the ones given (index in record order).
-ExportForm formWith(std::initializer_list<std::pair<std::size_t, std::string>> columns,
-                    std::string account = "Giro")
+ConversionSettings formWith(std::initializer_list<std::pair<std::size_t, std::string>> columns,
+                            std::string account = "Giro")
 {
-    ExportForm form;
+    ConversionSettings form;
     for (const auto& [index, textOf] : columns)
-        form.columnTexts[index] = textOf;
-    form.accountName = std::move(account);
+        form.columns[index] = QString::fromStdString(textOf);
+    form.account = QString::fromStdString(std::move(account));
     return form;
 }
 
@@ -47,7 +48,7 @@ std::string record(std::string_view account, std::initializer_list<std::string_v
         out += value;
         ++n;
     }
-    for (; n < mappedFieldCount; ++n)
+    for (; n < fieldCount; ++n)
         out += '\t';
     out += '\n';
     return out;
@@ -60,10 +61,10 @@ struct ExportRun {
 };
 
 ExportRun exportTo(const SourceLines& lines, std::string_view separator, std::int64_t columnCount,
-                   const ExportForm& form)
+                   const ConversionSettings& form)
 {
     ExportRun run;
-    const PreparedExport prepared = prepareExport(lines, separator, columnCount, form);
+    const PreparedExport prepared = prepareExport(form, lines, separator, columnCount);
     run.error = prepared.error;
     if (!run.error.isEmpty())
         return run;
@@ -88,10 +89,10 @@ TEST(TemplateRecords, recordFieldsFollowTheOrderOfTheMappingFields)
 {
     // Column k of the line goes to mapped field 13 - k: the record shows the line reversed.
     const SourceLines lines = linesOf({"head", "l;k;j;i;h;g;f;e;d;c;b;a"});
-    ExportForm form;
-    for (std::size_t i = 0; i < mappedFieldCount; ++i)
-        form.columnTexts[i] = std::to_string(mappedFieldCount - i);
-    form.accountName = "Konto";
+    ConversionSettings form;
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        form.columns[i] = QString::fromStdString(std::to_string(fieldCount - i));
+    form.account = QStringLiteral("Konto");
     EXPECT_EQ(exportTo(lines, ";", 12, form).output,
               record("Konto", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}));
 }
@@ -178,12 +179,12 @@ TEST(StartRow, onlyLinesAfterTheStartRowGiveRecords)
         {"", record("Giro", {"V1", "Meier"}) + record("Giro", {"V2", "Schulz"})},
     };
     for (const Case& c : cases) {
-        ExportForm form = formWith({{0, "1"}, {1, "2"}});
-        form.startMarker = c.marker;
+        ConversionSettings form = formWith({{0, "1"}, {1, "2"}});
+        form.startMarker = QString::fromStdString(c.marker);
         EXPECT_EQ(exportTo(exampleLines, ";", 2, form).output, c.expected) << c.marker;
     }
-    ExportForm form = formWith({{0, "1"}, {1, "2"}});
-    form.startMarker = "Kopf";
+    ConversionSettings form = formWith({{0, "1"}, {1, "2"}});
+    form.startMarker = QStringLiteral("Kopf");
     EXPECT_EQ(exportTo(markedTwice, ";", 2, form).output,
               record("Giro", {"e", "5"}) + record("Giro", {"f", "6"}));
 }
@@ -206,8 +207,8 @@ TEST(TemplateRecords, aStartRowWithoutRecordDoesNotCostTheNextLineItsRecord)
     // The start row's BIC is "00000000"; the first real payment after it is still written.
     const SourceLines lines =
         linesOf({"Vorspann", "Daten;00000000", "A;DEUTDEFF", "B;00000000", "C;COBADEFF"});
-    ExportForm form = formWith({{0, "1"}, {3, "2"}});
-    form.startMarker = "Daten";
+    ConversionSettings form = formWith({{0, "1"}, {3, "2"}});
+    form.startMarker = QStringLiteral("Daten");
     EXPECT_EQ(exportTo(lines, ";", 2, form).output,
               record("Giro", {"A", "", "", "DEUTDEFF"})
                   + record("Giro", {"C", "", "", "COBADEFF"}));
@@ -232,8 +233,8 @@ TEST(TemplateRecords, aLineContainingTheIgnoreTextGivesNoRecord)
                  + record("Giro", {"B", "2"}) + record("Giro", {"Zwischensumme", "9"})},
     };
     for (const Case& c : cases) {
-        ExportForm form = formWith({{0, "1"}, {1, "2"}});
-        form.ignoreText = c.ignore;
+        ConversionSettings form = formWith({{0, "1"}, {1, "2"}});
+        form.ignoreText = QString::fromStdString(c.ignore);
         EXPECT_EQ(exportTo(lines, ";", 2, form).output, c.expected) << c.ignore;
     }
 }
@@ -252,8 +253,8 @@ TEST(ColumnNumbers, areReadByTheTextToNumberRule)
                           Case{"+1", 1, "eins"}, Case{"1x", 1, "eins"}, Case{"x", 0, ""},
                           Case{"", 0, ""}, Case{"-0.5", 0, ""}}) {
         // The Vorlage column is mapped too: a record of the account alone is never written.
-        const ExportForm form = formWith({{0, "3"}, {1, c.typed}});
-        const PreparedExport prepared = prepareExport(lines, ";", 3, form);
+        const ConversionSettings form = formWith({{0, "3"}, {1, c.typed}});
+        const PreparedExport prepared = prepareExport(form, lines, ";", 3);
         ASSERT_TRUE(prepared.error.isEmpty()) << c.typed;
         EXPECT_EQ(prepared.plan.columns[1], c.column) << c.typed;
         EXPECT_EQ(exportTo(lines, ";", 3, form).output, record("Giro", {"drei", c.field}))
@@ -263,7 +264,7 @@ TEST(ColumnNumbers, areReadByTheTextToNumberRule)
 
 TEST(ColumnChecks, eachFieldHasItsOwnMessageInCheckOrder)
 {
-    const char* const tooLarge[mappedFieldCount] = {
+    const char* const tooLarge[fieldCount] = {
         "Eintrag in Vorlage zu groß, so viele Spalten gibt es nicht",
         "Eintrag in Klient zu groß, so viele Spalten gibt es nicht",
         "Eintrag in IBAN zu groß, so viele Spalten gibt es nicht",
@@ -277,17 +278,17 @@ TEST(ColumnChecks, eachFieldHasItsOwnMessageInCheckOrder)
         "Eintrag in Lastschriftfolge zu groß, so viele Spalten gibt es nicht",
         "Eintrag in Creditor-ID zu groß, so viele Spalten gibt es nicht",
     };
-    for (std::size_t i = 0; i < mappedFieldCount; ++i) {
+    for (std::size_t i = 0; i < fieldCount; ++i) {
         // Every field at the largest allowed number, this one and all later ones one beyond.
-        std::array<std::int64_t, mappedFieldCount> columns{};
+        std::array<std::int64_t, fieldCount> columns{};
         columns.fill(4);
-        for (std::size_t k = i; k < mappedFieldCount; ++k)
+        for (std::size_t k = i; k < fieldCount; ++k)
             columns[k] = 5;
         EXPECT_EQ(checkColumns(columns, 4), QString::fromUtf8(tooLarge[i])) << i;
         columns[i] = -1;
         EXPECT_EQ(checkColumns(columns, 4),
                   QStringLiteral("Eintrag in %1 ist negativ, so eine Spalte gibt es nicht")
-                      .arg(QString::fromUtf8(mappedFieldNames[i].data())))
+                      .arg(QString::fromUtf8(fieldTable[i].messageName.data())))
             << i;
     }
 }
@@ -303,7 +304,7 @@ TEST(ColumnChecks, theColumnCountItselfPassesAndOneMoreFails)
                           Case{0, "1", false}, Case{0, "", true}, Case{7, "7.9", true},
                           Case{7, "8", false}, Case{2, "99999999999999999999", false}}) {
         const PreparedExport prepared =
-            prepareExport(exampleLines, ";", c.columnCount, formWith({{4, c.typed}}));
+            prepareExport(formWith({{4, c.typed}}), exampleLines, ";", c.columnCount);
         EXPECT_EQ(prepared.error.isEmpty(), c.passes) << c.columnCount << " " << c.typed;
     }
 }
@@ -321,7 +322,7 @@ TEST(ColumnChecks, onlyTheFirstFailingFieldIsReported)
         {{{2, "5"}, {7, "-1"}}, "Eintrag in IBAN zu groß, so viele Spalten gibt es nicht"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(prepareExport(exampleLines, ";", 2, formWith(c.columns)).error,
+        EXPECT_EQ(prepareExport(formWith(c.columns), exampleLines, ";", 2).error,
                   QString::fromUtf8(c.message));
     }
 }
@@ -417,7 +418,7 @@ TEST(TemplateRecords, manyRecordsAndARecordLargerThanTheBufferArriveWhole)
 
 TEST(TemplateRecords, aDeviceThatRefusesWritesIsReported)
 {
-    const PreparedExport prepared = prepareExport(exampleLines, ";", 2, formWith({{0, "1"}}));
+    const PreparedExport prepared = prepareExport(formWith({{0, "1"}}), exampleLines, ";", 2);
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(writeTemplateRecords(prepared.plan, exampleLines, readOnly));
@@ -449,7 +450,7 @@ protected:
 
     PreparedExport example()
     {
-        return prepareExport(exampleLines, ";", 2, formWith({{0, "1"}, {1, "2"}}));
+        return prepareExport(formWith({{0, "1"}, {1, "2"}}), exampleLines, ";", 2);
     }
 
     QTemporaryDir dir;
@@ -501,7 +502,7 @@ TEST_F(TemplatesFile, aFailedWriteLeavesTheExistingFileAsItWas)
     lines.appendLine("Kopf");
     for (int i = 0; i < 100000; ++i)
         lines.appendLine("Vorlage " + std::to_string(i) + ";Kunde;DE00");
-    const PreparedExport prepared = prepareExport(lines, ";", 3, formWith({{0, "1"}, {1, "2"}}));
+    const PreparedExport prepared = prepareExport(formWith({{0, "1"}, {1, "2"}}), lines, ";", 3);
 
     // A file-size limit makes the disk look full, also for the superuser.
     rlimit saved{};

@@ -4,8 +4,8 @@
 #include "ScriptedServices.h"
 #include "app/About.h"
 #include "app/App.h"
-#include "app/Menue.h"
 #include "main_window/Fenster1.h"
+#include "main_window/Menue.h"
 
 #include <QAction>
 #include <QLabel>

@@ -38,8 +38,8 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QStringList storedLines(const MainWindow& w)
 {
     QStringList lines;
-    for (std::size_t i = 0; i < w.zeilen.size(); ++i) {
-        const auto line = w.zeilen[i];
+    for (std::size_t i = 0; i < w.loadedLines().size(); ++i) {
+        const auto line = w.loadedLines()[i];
         lines.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     }
     return lines;
@@ -97,7 +97,7 @@ private Q_SLOTS:
         w.PushButton1->click();
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         QCOMPARE(w.Listbox1->model()->rowCount(), 0);
-        QCOMPARE(w.anz_zeilen, 0);
+        QCOMPARE(w.loadedLineCount(), 0);
     }
 
     void choosingAFileShowsItsNameAndFillsTheGrid()
@@ -109,12 +109,12 @@ private Q_SLOTS:
         choose(world, w, path);
 
         QVERIFY(world.dialogs.messages.isEmpty());
-        QCOMPARE(w.f, path);
+        QCOMPARE(w.sourceFile(), path);
         QCOMPARE(w.StaticText3->text(), QStringLiteral("Überweisungen.csv"));
         QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
-        QCOMPARE(w.anz_zeilen, 2);
-        QCOMPARE(w.anz_spalten, 3);
-        QCOMPARE(w.trennzeichen, std::string(";"));
+        QCOMPARE(w.loadedLineCount(), 2);
+        QCOMPARE(w.loadedColumnCount(), 3);
+        QCOMPARE(w.loadSeparator(), std::string(";"));
         QCOMPARE(headings(w), (QStringList{"Spalte 1", "Spalte 2", "Spalte 3"}));
         QCOMPARE(gridRows(w), (QStringList{"a|b|c", "d|e|"}));
         QCOMPARE(widths(w), (QList<int>{150, 150, 150}));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         choose(world, w, QString());
 
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
-        QVERIFY(w.f.isEmpty());
+        QVERIFY(w.sourceFile().isEmpty());
         QCOMPARE(w.StaticText3->text(), QStringLiteral("liste.csv"));
         QCOMPARE(gridRows(w), QStringList{"a|b"});
         w.PushButton1->click();
@@ -230,11 +230,11 @@ private Q_SLOTS:
         w.ed_separator->setText(QStringLiteral("x;x;x"));
         choose(world, w, path);
         w.ed_separator->setText(typed);
-        QCOMPARE(w.trennzeichen, std::string("x;x;x"));
+        QCOMPARE(w.loadSeparator(), std::string("x;x;x"));
         w.PushButton1->click();
 
-        QCOMPARE(w.trennzeichen, separator.toStdString());
-        QCOMPARE(w.anz_spalten, columns);
+        QCOMPARE(w.loadSeparator(), separator.toStdString());
+        QCOMPARE(w.loadedColumnCount(), columns);
         QCOMPARE(storedLines(w), lines);
         QCOMPARE(gridRows(w), rows);
     }
@@ -247,10 +247,10 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         choose(world, w, wide);
-        QCOMPARE(w.anz_spalten, 4);
+        QCOMPARE(w.loadedColumnCount(), 4);
         choose(world, w, narrow);
-        QCOMPARE(w.anz_spalten, 2);
-        QCOMPARE(w.anz_zeilen, 2);
+        QCOMPARE(w.loadedColumnCount(), 2);
+        QCOMPARE(w.loadedLineCount(), 2);
         QCOMPARE(gridRows(w), (QStringList{"a|b", "c|"}));
     }
 
@@ -261,7 +261,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         choose(world, w, path);
-        QCOMPARE(w.anz_spalten, 0);
+        QCOMPARE(w.loadedColumnCount(), 0);
         QCOMPARE(w.Listbox1->model()->columnCount(), 0);
         QCOMPARE(w.Listbox1->model()->rowCount(), 2);
         QCOMPARE(storedLines(w), (QStringList{"abc", "def"}));
@@ -274,7 +274,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         choose(world, w, path);
-        QCOMPARE(w.anz_zeilen, 1);
+        QCOMPARE(w.loadedLineCount(), 1);
         QCOMPARE(storedLines(w), QStringList{QString()});
         QCOMPARE(w.Listbox1->model()->rowCount(), 1);
     }
@@ -350,10 +350,10 @@ private Q_SLOTS:
             world.dialogs.messages,
             QStringList{QStringLiteral("Datei ") + QDir::toNativeSeparators(path) + messageEnd});
         // Only the separator of the attempt is taken over; the lines and the grid stay.
-        QCOMPARE(w.trennzeichen, std::string(","));
+        QCOMPARE(w.loadSeparator(), std::string(","));
         QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
-        QCOMPARE(w.anz_zeilen, 2);
-        QCOMPARE(w.anz_spalten, 3);
+        QCOMPARE(w.loadedLineCount(), 2);
+        QCOMPARE(w.loadedColumnCount(), 3);
         QCOMPARE(gridRows(w), (QStringList{"a|b|c", "d|e|"}));
     }
 
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(&w, &drop);
 
         QVERIFY(world.dialogs.messages.isEmpty());
-        QCOMPARE(w.f, path);
+        QCOMPARE(w.sourceFile(), path);
         QCOMPARE(w.StaticText3->text(), QStringLiteral("gezogen.csv"));
         QCOMPARE(gridRows(w), QStringList{"x|y"});
     }

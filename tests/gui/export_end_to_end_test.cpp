@@ -52,7 +52,7 @@ private Q_SLOTS:
                                           + QStringLiteral("/export_source_latin1.csv"));
         w.btn_datei->click();
         QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
-        QCOMPARE(w.anz_spalten, std::int64_t{7});
+        QCOMPARE(w.loadedColumnCount(), std::int64_t{7});
 
         const std::pair<QLineEdit*, const char*> typed[] = {
             {w.ed_vorlage, "7"},   {w.ed_klient, "1"},

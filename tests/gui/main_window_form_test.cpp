@@ -253,12 +253,12 @@ private Q_SLOTS:
     {
         ScriptedWorld world;
         MainWindow w(world.services());
-        QVERIFY(w.f.isEmpty());
-        QCOMPARE(w.zeilen.size(), std::size_t{0});
-        QCOMPARE(w.anz_zeilen, 0);
-        QCOMPARE(w.anz_spalten, 0);
-        QVERIFY(w.trennzeichen.empty());
-        QVERIFY(w.kontoname.isEmpty());
+        QVERIFY(w.sourceFile().isEmpty());
+        QCOMPARE(w.loadedLines().size(), std::size_t{0});
+        QCOMPARE(w.loadedLineCount(), 0);
+        QCOMPARE(w.loadedColumnCount(), 0);
+        QVERIFY(w.loadSeparator().empty());
+        QVERIFY(w.savedAccountRow().isEmpty());
 
         const QStringList encodings{"ISOLatin1", "MacRoman",  "UTF-8",
                                     "UTF-16",    "DOSLatin1", "WindowsANSI"};

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(window->pop_konten->currentIndex(), 0);
         QCOMPARE(window->pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
         QCOMPARE(window->ed_iban->text(), QString());
-        QCOMPARE(window->kontoname, QString());
+        QCOMPARE(window->savedAccountRow(), QString());
         QCOMPARE(world->accountQueries, QStringList{QString()}); // asked once, no parameters
         QVERIFY(world->dialogs.messages.isEmpty());
         QCOMPARE(world->quitRequests, 0);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(window->pop_Encoding->currentIndex(), 2);
         const MainWindow untouched(world->services());
         QCOMPARE(window->ed_separator->text(), untouched.ed_separator->text()); // never stored
-        QCOMPARE(window->kontoname, QStringLiteral("1"));
+        QCOMPARE(window->savedAccountRow(), QStringLiteral("1"));
         QCOMPARE(window->pop_konten->currentText(), QStringLiteral("Tagesgeld"));
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         const auto window = openWindow();
         window->pop_konten->setCurrentIndex(1);
         QCOMPARE(rows(window->pop_konten), (QStringList{"A", "B"}));
-        QCOMPARE(window->kontoname, QString());
+        QCOMPARE(window->savedAccountRow(), QString());
         QVERIFY(world->dialogs.messages.isEmpty());
         QCOMPARE(world->quitRequests, 0);
     }

@@ -4,9 +4,9 @@
 #include "AppTestMain.h"
 #include "ScriptedServices.h"
 #include "app/About.h"
-#include "app/Menue.h"
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
+#include "main_window/Menue.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -195,9 +195,9 @@ private Q_SLOTS:
 
         QCOMPARE(world.dialogs.messages, QStringList{QStringLiteral("Zuerst Datei auswählen")});
         QCOMPARE(world.dialogs.openAnswers.size(), 1); // no open dialog
-        QVERIFY(w.f.isEmpty());
-        QVERIFY(w.zeilen.empty());
-        QCOMPARE(w.anz_zeilen, 0);
+        QVERIFY(w.sourceFile().isEmpty());
+        QVERIFY(w.loadedLines().empty());
+        QCOMPARE(w.loadedLineCount(), 0);
     }
 
     void openShortcutReloadsWithTheFormAsItIsNow_data()
@@ -241,23 +241,23 @@ private Q_SLOTS:
         showActive(w);
         w.ed_separator->setText(QStringLiteral(";"));
         w.pop_Encoding->setCurrentIndex(0);
-        w.f = path;
+        w.chooseSourceFile(path);
         w.Laden();
         const auto cell = [&w](int row, int col) {
             return w.gridModel()->data(w.gridModel()->index(row, col)).toString();
         };
         const QString cellBefore = cell(0, column);
-        const qint64 linesBefore = w.anz_zeilen;
+        const qint64 linesBefore = w.loadedLineCount();
 
         w.ed_separator->setText(separatorAfter);
         w.pop_Encoding->setCurrentIndex(encodingAfter);
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
 
-        QCOMPARE(QByteArray::fromStdString(w.trennzeichen), trennzeichenAfter);
+        QCOMPARE(QByteArray::fromStdString(w.loadSeparator()), trennzeichenAfter);
         QCOMPARE(cell(0, column), cellAfter);
         QVERIFY(cellBefore != cellAfter);
-        QCOMPARE(w.anz_zeilen, linesBefore);
-        QCOMPARE(w.f, path);
+        QCOMPARE(w.loadedLineCount(), linesBefore);
+        QCOMPARE(w.sourceFile(), path);
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(world.dialogs.openAnswers.size(), 1); // no open dialog
     }
@@ -275,7 +275,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         zaldora::Fenster1 w(world.services());
         showActive(w);
-        w.f = path;
+        w.chooseSourceFile(path);
         w.Laden();
         QVERIFY(QFile::remove(path));
 
@@ -287,7 +287,7 @@ private Q_SLOTS:
                      && message.contains(QStringLiteral("weg.csv"))
                      && message.endsWith(QStringLiteral(" ist nicht vorhanden")),
                  qPrintable(message));
-        QCOMPARE(w.anz_zeilen, 1);
+        QCOMPARE(w.loadedLineCount(), 1);
     }
 
     // "Beenden" (Ctrl+Q) ends the program exactly like the button "Ende": the same settings

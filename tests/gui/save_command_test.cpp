@@ -49,14 +49,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
 void loadDirectly(MainWindow& w, const QTemporaryDir& dir,
                   std::initializer_list<std::string_view> lines, std::int64_t columns)
 {
-    w.f = dir.filePath(QStringLiteral("quelle.csv"));
-    writeFile(w.f, "steht nur da, damit es die Datei gibt\n");
-    w.trennzeichen = std::string(1, ';');
-    w.zeilen.clear();
+    QByteArray content;
     for (const auto line : lines)
-        w.zeilen.appendLine(line);
-    w.anz_zeilen = static_cast<std::int64_t>(w.zeilen.size());
-    w.anz_spalten = columns;
+        content.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');
+    w.chooseSourceFile(dir.filePath(QStringLiteral("quelle.csv")));
+    writeFile(w.sourceFile(), content);
+    w.ed_separator->setText(QStringLiteral(";"));
+    w.Laden();
+    QCOMPARE(w.loadedLineCount(), static_cast<std::int64_t>(lines.size()));
+    QCOMPARE(w.loadedColumnCount(), columns);
     w.pop_konten->addItems({QStringLiteral("Giro"), QStringLiteral("Tagesgeld")});
     w.pop_konten->setCurrentIndex(0);
 }
@@ -101,9 +102,9 @@ private Q_SLOTS:
             w.pop_konten->setCurrentIndex(0);
         }
         if (file == 0)
-            w.f.clear();
+            w.chooseSourceFile(QString());
         if (file == 2)
-            QVERIFY(QFile::remove(w.f));
+            QVERIFY(QFile::remove(w.sourceFile()));
         world.dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("nie.txt")));
 
         w.btn_save->click();
@@ -171,8 +172,8 @@ private Q_SLOTS:
         QCOMPARE(world.dialogs.confirmations, 1);
         QCOMPARE(readAll(target), QByteArray("Tagesgeld\tV1\tMeier\t\tX\t\t\t\t\t\t\t\t\n"));
         // The export changes none of the window's state.
-        QCOMPARE(w.zeilen.size(), std::size_t{3});
-        QCOMPARE(w.trennzeichen, std::string(";"));
+        QCOMPARE(w.loadedLines().size(), std::size_t{3});
+        QCOMPARE(w.loadSeparator(), std::string(";"));
     }
 
     void anEmptyTemplatesFileIsConfirmedToo()

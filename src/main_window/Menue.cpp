@@ -1,4 +1,4 @@
-#include "app/Menue.h"
+#include "main_window/Menue.h"
 
 #include <QAction>
 #include <QApplication>

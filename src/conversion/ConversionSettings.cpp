@@ -1,0 +1,185 @@
+#include "conversion/ConversionSettings.h"
+
+#include "settings/SettingsFile.h"
+#include "text/TextRules.h"
+
+#include <algorithm>
+
+namespace zaldora {
+
+namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr std::size_t encodingEntry = fieldCount;
+constexpr std::size_t accountEntry = fieldCount + 1;
+
+constexpr std::array<std::string_view, storedEntryCount> makeStoredKeys()
+{
+    std::array<std::string_view, storedEntryCount> keys{};
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        keys[i] = fieldTable[i].settingsKey;
+    keys[encodingEntry] = "Encoding:";
+    keys[accountEntry] = "Kontoname:";
+    return keys;
+}
+
+constexpr std::array<std::string_view, storedEntryCount> keys = makeStoredKeys();
+
+// The account name stands in every record as one field of one line: a tab or a line end in
+// it (a script may answer with several lines) goes out as one blank.
+std::string asOneField(std::string text)
+{
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+} // namespace
+
+std::optional<int> encodingRowNamed(std::string_view name)
+{
+    for (std::size_t row = 0; row < encodingTable.size(); ++row) {
+        if (text::equalsIgnoringCase(name, encodingTable[row].name))
+            return static_cast<int>(row);
+    }
+    return std::nullopt;
+}
+
+const std::array<std::string_view, storedEntryCount>& storedKeys() { return keys; }
+
+StoredSettings parseStoredSettings(QByteArrayView content)
+{
+    const auto values = settings::parseValues(content, keys);
+    StoredSettings stored;
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        stored.columns[i] = values[i];
+    if (values[encodingEntry])
+        stored.encodingRow = text::textToInteger(values[encodingEntry]->toStdString());
+    stored.kontoname = values[accountEntry];
+    return stored;
+}
+
+StoredSettings readStoredSettings(const QString& path)
+{
+    const settings::FileContent content = settings::readSettingsContent(path);
+    if (content.status != settings::ReadStatus::Read)
+        return {};
+    return parseStoredSettings(content.bytes);
+}
+
+void applyStoredSettings(const StoredSettings& stored, ConversionSettings& settings)
+{
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (stored.columns[i])
+            settings.columns[i] = *stored.columns[i];
+    }
+    if (stored.encodingRow) {
+        const std::int64_t row = *stored.encodingRow;
+        settings.encodingRow = row >= 0 && row < encodingRowCount ? static_cast<int>(row) : -1;
+    }
+}
+
+QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t accountRow)
+{
+    QByteArray out;
+    for (std::size_t entry = 0; entry < storedEntryCount; ++entry) {
+        out.append(keys[entry].data(), static_cast<qsizetype>(keys[entry].size()));
+        if (entry < fieldCount) {
+            out.append(settings.columns[entry].toUtf8());
+        } else {
+            const std::int64_t row = entry == encodingEntry ? settings.encodingRow : accountRow;
+            out.append(QByteArray::fromStdString(text::integerToText(row)));
+        }
+        out.append('\n');
+    }
+    return out;
+}
+
+QString writeStoredSettings(const QString& path, const ConversionSettings& settings,
+                            std::int64_t accountRow)
+{
+    return settings::writeSettingsFile(path, formatStoredSettings(settings, accountRow));
+}
+
+QString checkAccount(const QString& account)
+{
+    // The account list shows "Unbekannt" while no account is known; Zaldora cannot import
+    // records without one.
+    if (account.isEmpty()
+        || text::equalsIgnoringCase(account.toStdString(), std::string_view("Unbekannt")))
+        return QStringLiteral("Es muss ein Auftragskonto eingestellt werden");
+    return {};
+}
+
+QString missingSourceMessage(const QString& fullPath)
+{
+    return QStringLiteral("Datei ") + fullPath + QStringLiteral(" ist nicht vorhanden");
+}
+
+std::array<std::int64_t, fieldCount> columnNumbers(const ConversionSettings& settings)
+{
+    std::array<std::int64_t, fieldCount> columns{};
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        columns[i] = text::textToInteger(settings.columns[i].toStdString());
+    return columns;
+}
+
+QString checkColumns(const std::array<std::int64_t, fieldCount>& columns, std::int64_t columnCount)
+{
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const QString name = fromView(fieldTable[i].messageName);
+        if (columns[i] > columnCount)
+            return QStringLiteral("Eintrag in %1 zu groß, so viele Spalten gibt es nicht")
+                .arg(name);
+        if (columns[i] < 0)
+            return QStringLiteral("Eintrag in %1 ist negativ, so eine Spalte gibt es nicht")
+                .arg(name);
+    }
+    return {};
+}
+
+std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker)
+{
+    if (marker.empty())
+        return std::nullopt;
+    // The last line that contains the marker is the first one found from the end.
+    for (std::size_t j = lines.size(); j > 0; --j) {
+        if (text::containsText(lines[j - 1], marker))
+            return j - 1;
+    }
+    return std::nullopt;
+}
+
+std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
+{
+    return lastLineContaining(lines, marker).value_or(0);
+}
+
+PreparedExport prepareExport(const ConversionSettings& settings, std::size_t startRow,
+                             std::string_view separator, std::int64_t columnCount)
+{
+    PreparedExport prepared;
+    ExportPlan& plan = prepared.plan;
+    plan.columns = columnNumbers(settings);
+    prepared.error = checkColumns(plan.columns, columnCount);
+    if (!prepared.error.isEmpty())
+        return prepared;
+    plan.startRow = startRow;
+    plan.separator = std::string(separator);
+    plan.ignoreText = settings.ignoreText.toStdString();
+    plan.accountName = asOneField(settings.account.toStdString());
+    return prepared;
+}
+
+PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
+                             std::string_view separator, std::int64_t columnCount)
+{
+    return prepareExport(settings, findStartRow(lines, settings.startMarker.toStdString()),
+                         separator, columnCount);
+}
+
+} // namespace zaldora

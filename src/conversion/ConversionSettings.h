@@ -1,0 +1,129 @@
+// One conversion's settings as one value, shared by the window and the converter: each front
+// end copies its controls or options into it, and everything else comes from here: the values
+// kept in the settings file, the account and column checks with their messages, and the plan
+// the export writes by.
+#pragma once
+
+#include "conversion/ExportPlan.h"
+#include "conversion/Fields.h"
+#include "csv_input/SourceLines.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zaldora {
+
+struct ConversionSettings {
+    // The column numbers as typed, in record order; empty or 0: not mapped.
+    std::array<QString, fieldCount> columns;
+    QString separator = QStringLiteral(";"); // as typed: "\t" stands for a tab
+    int encodingRow = 0;                     // a row of the encoding menu; -1: none
+    QString startMarker;                     // "Datenanfang:"
+    QString ignoreText;                      // "Ignorieren:"
+    QString account;                         // the order account, record field 1
+
+    QString& column(Field field) { return columns[indexOf(field)]; }
+    const QString& column(Field field) const { return columns[indexOf(field)]; }
+    SourceEncoding encoding() const { return encodingForRow(encodingRow); }
+};
+
+// ---- The settings file -----------------------------------------------------------------
+
+// What a settings file holds: only the entries that occur in it are set, each with the
+// value of its last line.
+struct StoredSettings {
+    std::array<std::optional<QString>, fieldCount> columns;
+    // The row of the encoding menu: the value's leading number, cut towards zero.
+    std::optional<std::int64_t> encodingRow;
+    // The value of "Kontoname:" as it stands (the account row index, as text).
+    std::optional<QString> kontoname;
+
+    const std::optional<QString>& column(Field field) const { return columns[indexOf(field)]; }
+};
+
+// The settings file's keys in the order of its lines: the twelve fields, then "Encoding:"
+// and "Kontoname:".
+inline constexpr std::size_t storedEntryCount = fieldCount + 2;
+const std::array<std::string_view, storedEntryCount>& storedKeys();
+
+// The values of a settings file's content, and of the file at `path` (a missing, unreadable
+// or unusable file gives none).
+StoredSettings parseStoredSettings(QByteArrayView content);
+StoredSettings readStoredSettings(const QString& path);
+
+// Takes the stored column numbers and encoding row into `settings`. An encoding row the menu
+// does not have selects none (-1).
+void applyStoredSettings(const StoredSettings& stored, ConversionSettings& settings);
+
+// The fourteen lines of the settings file for `settings` and the chosen account row
+// (-1: none).
+QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t accountRow);
+
+// Replaces the settings file at `path` with these values; the empty text on success, else
+// the German message for the user.
+QString writeStoredSettings(const QString& path, const ConversionSettings& settings,
+                            std::int64_t accountRow);
+
+// ---- Checks ------------------------------------------------------------------------------
+
+// The message when `account` cannot be the order account (empty, or "Unbekannt" in any
+// letter case, which the account list shows while no account is known); else empty.
+QString checkAccount(const QString& account);
+
+// The message for a source file that is not there, naming it by `fullPath`.
+QString missingSourceMessage(const QString& fullPath);
+
+// The column numbers of the settings, in record order; 0 for a field not mapped.
+std::array<std::int64_t, fieldCount> columnNumbers(const ConversionSettings& settings);
+
+// The column checks in record order; the message of the first column number that is larger
+// than `columnCount` or negative, the empty text when every number passes.
+QString checkColumns(const std::array<std::int64_t, fieldCount>& columns, std::int64_t columnCount);
+
+// ---- The export plan ---------------------------------------------------------------------
+
+struct PreparedExport {
+    ExportPlan plan;
+    QString error; // the message of the first failed column check; empty when all passed
+};
+
+// The start row: the last line that contains the marker, 0 when none does. An empty marker
+// is found in no line. Letter case counts, as in the loader's search for the separator.
+std::size_t findStartRow(const SourceLines& lines, std::string_view marker);
+
+// The index of the last of these lines that contains the marker; none for an empty marker.
+std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker);
+
+// Finds the start row in source lines handed over in chunks, in file order.
+class StartRowSearch {
+public:
+    explicit StartRowSearch(std::string marker) : m_marker(std::move(marker)) {}
+    void look(const SourceLines& lines)
+    {
+        if (const auto at = lastLineContaining(lines, m_marker))
+            m_startRow = m_seen + *at;
+        m_seen += lines.size();
+    }
+    std::size_t startRow() const noexcept { return m_startRow; }
+
+private:
+    std::string m_marker;
+    std::size_t m_seen = 0;
+    std::size_t m_startRow = 0;
+};
+
+// Checks the column numbers against the lines as loaded (`columnCount` fields at most, split
+// at `separator`) and makes the plan, with the heading at `startRow`.
+PreparedExport prepareExport(const ConversionSettings& settings, std::size_t startRow,
+                             std::string_view separator, std::int64_t columnCount);
+
+// The same with the start row sought in the loaded lines.
+PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
+                             std::string_view separator, std::int64_t columnCount);
+
+} // namespace zaldora

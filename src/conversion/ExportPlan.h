@@ -1,0 +1,21 @@
+// What the record writer writes by: a conversion whose column numbers passed their checks.
+#pragma once
+
+#include "conversion/Fields.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zaldora {
+
+struct ExportPlan {
+    std::array<std::int64_t, fieldCount> columns{}; // 0: not mapped
+    std::size_t startRow = 0; // the heading line; only the lines after it yield records
+    std::string separator;
+    std::string ignoreText;
+    std::string accountName; // as written: a tab or a line end in it is a blank
+};
+
+} // namespace zaldora

@@ -1,0 +1,92 @@
+// The twelve fields of a template that come from the source file, and the rows of the
+// encoding menu: the two tables every other list of fields or encodings derives from.
+#pragma once
+
+#include "csv_input/TextDecoder.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace zaldora {
+
+// The mapped fields in record order: a template record is the account, then these twelve.
+enum class Field : std::size_t {
+    Vorlagenname,
+    Klientenname,
+    Iban,
+    Bic,
+    Betreff,
+    Betrag,
+    Typ,
+    End2EndId,
+    MandatsReferenz,
+    MandatsDatum,
+    Lastschriftfolge,
+    CreditorId,
+};
+inline constexpr std::size_t fieldCount = 12;
+
+constexpr std::size_t indexOf(Field field) { return static_cast<std::size_t>(field); }
+
+struct FieldInfo {
+    Field field;
+    std::string_view control;     // the form's text field for the column number
+    std::string_view settingsKey; // its line in the settings file, colon included
+    std::string_view option;      // the converter's option, without the dashes
+    std::string_view messageName; // how messages name it
+    std::string_view toolTip;     // the text field's tooltip; empty: none
+};
+
+inline constexpr std::array<FieldInfo, fieldCount> fieldTable = {{
+    {Field::Vorlagenname, "ed_vorlage", "Vorlagenname:", "vorlagenname", "Vorlage", ""},
+    {Field::Klientenname, "ed_klient", "Klientenname:", "klientenname", "Klient", ""},
+    {Field::Iban, "ed_iban", "IBAN:", "iban", "IBAN", ""},
+    {Field::Bic, "ed_bic", "BIC:", "bic", "BIC", "BIC/BLZ (optional nur, wenn BIC *):"},
+    {Field::Betreff, "ed_betreff", "Betreff:", "betreff", "Betreff", "Betreff"},
+    {Field::Betrag, "ed_betrag", "Betrag:", "betrag", "Betrag", "Betrag in der Form \"1234.56\""},
+    {Field::Typ, "ed_typ", "Typ:", "typ", "Typ",
+     "default: SEPA-Ueberweisung, erlaubte Werte sind sepadebitb2b, sepadebitcor1, sepadebit, "
+     "sepatransfer"},
+    {Field::End2EndId, "ed_end2end", "End2End-ID:", "end2end-id", "End2End-ID", ""},
+    {Field::MandatsReferenz, "ed_mandref", "Mandats-Referenz:", "mandats-referenz",
+     "Mandats-Referenz", ""},
+    {Field::MandatsDatum, "ed_manddatum", "Mandats-Datum:", "mandats-datum", "Mandats-Datum", ""},
+    {Field::Lastschriftfolge, "ed_folge", "Lastschriftfolge:", "lastschriftfolge",
+     "Lastschriftfolge", "(FNAL, OOFF, RCUR, FRST, Default: RCUR)"},
+    {Field::CreditorId, "ed_creditorid", "Creditor-ID:", "creditor-id", "Creditor-ID", ""},
+}};
+
+constexpr const FieldInfo& infoOf(Field field) { return fieldTable[indexOf(field)]; }
+
+struct EncodingInfo {
+    std::string_view name; // as the menu shows it and --encoding takes it
+    SourceEncoding encoding;
+};
+
+// The encoding menu's rows in order; the settings file keeps the chosen row's index.
+inline constexpr std::array<EncodingInfo, 6> encodingTable = {{
+    {"ISOLatin1", SourceEncoding::Latin1},
+    {"MacRoman", SourceEncoding::MacRoman},
+    {"UTF-8", SourceEncoding::Utf8},
+    {"UTF-16", SourceEncoding::Utf16},
+    {"DOSLatin1", SourceEncoding::Cp850},
+    {"WindowsANSI", SourceEncoding::Cp1252},
+}};
+
+inline constexpr int encodingRowCount = static_cast<int>(encodingTable.size());
+
+// The encoding of a row of the encoding menu. No row (-1) or an unknown one reads as UTF-8,
+// which keeps every byte that is valid there and marks the rest with U+FFFD.
+constexpr SourceEncoding encodingForRow(int row)
+{
+    return row >= 0 && row < encodingRowCount
+               ? encodingTable[static_cast<std::size_t>(row)].encoding
+               : SourceEncoding::Utf8;
+}
+
+// The row of the encoding called `name`, in any letter case; none for an unknown name.
+std::optional<int> encodingRowNamed(std::string_view name);
+
+} // namespace zaldora
