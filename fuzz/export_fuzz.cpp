@@ -76,11 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form.startMarker = QString::fromStdString(asText(input.ConsumeRandomLengthString(8)));
     form.ignoreText = QString::fromStdString(asText(input.ConsumeRandomLengthString(8)));
     const auto extraColumns = input.ConsumeIntegralInRange<std::int64_t>(0, 3);
-    for (std::string& columnText : form.columnTexts) {
+    for (QString& columnText : form.columns) {
         // Mostly small numbers, sometimes whatever was typed.
-        columnText = input.ConsumeBool()
-                         ? zaldora::text::integerToText(input.ConsumeIntegralInRange<int>(-2, 12))
-                         : asText(input.ConsumeRandomLengthString(6));
+        columnText = QString::fromStdString(
+            input.ConsumeBool()
+                ? zaldora::text::integerToText(input.ConsumeIntegralInRange<int>(-2, 12))
+                : asText(input.ConsumeRandomLengthString(6)));
     }
 
     // The rest is the file, a line per LF.
@@ -122,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The first field in check order whose number is out of range is named.
         std::size_t failed = 0;
         while (failed < zaldora::fieldCount) {
-            const std::int64_t column = zaldora::text::textToInteger(form.columnTexts[failed]);
+            const std::int64_t column =
+                zaldora::text::textToInteger(form.columns[failed].toStdString());
             if (column > columnCount || column < 0)
                 break;
             ++failed;
@@ -141,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The start row is the last line holding the marker.
     std::size_t startRow = 0;
     for (std::size_t j = 0; j < lines.size(); ++j) {
-        if (zaldora::text::findText(lines[j], form.startMarker) != 0)
+        if (zaldora::text::findText(lines[j], form.startMarker.toStdString()) != 0)
             startRow = j;
     }
     require(plan.startRow == startRow);

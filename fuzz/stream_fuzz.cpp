@@ -3,6 +3,7 @@
 // count, check message and records byte for byte. Encoding, separator, form and the file
 // come from the input; the file is sometimes repeated past the 4 KiB the loader gathers
 // before it decodes, so that its pieces are cut while lines are handed on.
+#include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLoader.h"
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
@@ -42,12 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zaldora::separatorInEffect(asText(input.ConsumeRandomLengthString(3)));
     const auto pieceBytes = input.ConsumeIntegralInRange<std::size_t>(1, 9000);
     const bool repeated = input.ConsumeBool();
-    zaldora::ExportForm form;
-    form.accountName = asText(input.ConsumeRandomLengthString(8));
-    form.startMarker = asText(input.ConsumeRandomLengthString(6));
-    form.ignoreText = asText(input.ConsumeRandomLengthString(6));
-    for (std::string& columnText : form.columnTexts)
-        columnText = zaldora::text::integerToText(input.ConsumeIntegralInRange<int>(-1, 6));
+    zaldora::ConversionSettings form;
+    form.account = QString::fromStdString(asText(input.ConsumeRandomLengthString(8)));
+    form.startMarker = QString::fromStdString(asText(input.ConsumeRandomLengthString(6)));
+    form.ignoreText = QString::fromStdString(asText(input.ConsumeRandomLengthString(6)));
+    for (QString& columnText : form.columns)
+        columnText = QString::fromStdString(
+            zaldora::text::integerToText(input.ConsumeIntegralInRange<int>(-1, 6)));
     std::string file = input.ConsumeRemainingBytesAsString();
     if (repeated && !file.empty()) {
         const std::string once = file;
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The stored export, as the window does it.
     const zaldora::LoadedSource stored = zaldora::loadSourceText(file, encoding, separator);
     const zaldora::PreparedExport storedPlan =
-        zaldora::prepareExport(stored.lines, separator, stored.columnCount, form);
+        zaldora::prepareExport(form, stored.lines, separator, stored.columnCount);
     QBuffer storedOut;
     storedOut.open(QIODevice::WriteOnly);
     if (storedPlan.error.isEmpty())
@@ -66,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The two reads, as the converter does them.
     std::size_t next = 0;
-    zaldora::StartRowSearch startRow(form.startMarker);
+    zaldora::StartRowSearch startRow(form.startMarker.toStdString());
     const zaldora::StreamedSource scanned = zaldora::streamSourceText(
         file, encoding, separator,
         [&](const zaldora::SourceLines& lines) {
@@ -80,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(scanned.lineCount == stored.lines.size());
     require(scanned.columnCount == stored.columnCount);
     const zaldora::PreparedExport streamedPlan =
-        zaldora::prepareExport(startRow.startRow(), separator, scanned.columnCount, form);
+        zaldora::prepareExport(form, startRow.startRow(), separator, scanned.columnCount);
     require(streamedPlan.error == storedPlan.error);
     if (!streamedPlan.error.isEmpty())
         return 0;

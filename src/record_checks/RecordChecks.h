@@ -3,7 +3,7 @@
 // the preview and the converter all ask here, so they find the same.
 #pragma once
 
-#include "settings/SettingsFile.h"
+#include "conversion/Fields.h"
 
 #include <bitset>
 #include <cstddef>
@@ -15,10 +15,9 @@
 
 namespace zaldora::checks {
 
-// The mapped fields of a template record in record order, Vorlagenname first. The settings
-// file keeps its column entries in the same order, so its names serve here too.
-using CheckedField = settings::Column;
-inline constexpr std::size_t checkedFieldCount = settings::columnCount;
+// The mapped fields of a template record in record order, Vorlagenname first.
+using CheckedField = Field;
+inline constexpr std::size_t checkedFieldCount = fieldCount;
 
 // Which fields have a column; bit i stands for CheckedField i.
 using MappedFields = std::bitset<checkedFieldCount>;

@@ -108,7 +108,7 @@ TEST(TemplateRecords, noMappedColumnGivesNoRecordOfTheAccountAlone)
 TEST(TemplateRecords, aLineWhoseMappedFieldsAreAllEmptyOrBlankGivesNoRecord)
 {
     // Columns 1 and 3 are mapped; column 2 holds what a bank writes beside its data.
-    const ExportForm form = formWith({{0, "1"}, {5, "3"}});
+    const ConversionSettings form = formWith({{0, "1"}, {5, "3"}});
     const std::string v1 = record("Giro", {"V1", "", "", "", "", "1,00"});
     const std::string v2 = record("Giro", {"V2", "", "", "", "", "2,00"});
     struct Case {
