@@ -3,8 +3,6 @@
 #include "text/ByteBlocks.h"
 #include "text/TextRules.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,10 +10,7 @@
 #include <memory>
 #include <new>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zaldora {
 
@@ -64,31 +59,6 @@ std::uint64_t growthOf(SourceEncoding encoding)
     }
 }
 
-QString reasonFor(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("Die Datei ist nicht vorhanden.");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Es fehlt die Berechtigung, sie zu lesen.");
-    case EISDIR:
-        return QStringLiteral("Das ist ein Ordner, keine Datei.");
-    case EIO:
-        return QStringLiteral("Beim Lesen vom Datenträger ist ein Fehler aufgetreten.");
-    case ENOMEM:
-        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("Es sind zu viele Dateien geöffnet.");
-    default:
-        return QStringLiteral("Systemfehler %1 (%2).")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 LoadError failure(const QString& path, const QString& reason)
 {
     return LoadError{QStringLiteral("Datei ") + path
@@ -112,25 +82,6 @@ void adviseLargePages(std::string& buffer)
     (void)buffer;
 #endif
 }
-
-// Whether a file has the same size and time of change as before.
-bool unchanged(const struct stat& before, const struct stat& after)
-{
-#ifdef __APPLE__
-    const timespec& was = before.st_mtimespec;
-    const timespec& is = after.st_mtimespec;
-#else
-    const timespec& was = before.st_mtim;
-    const timespec& is = after.st_mtim;
-#endif
-    return before.st_size == after.st_size && was.tv_sec == is.tv_sec && was.tv_nsec == is.tv_nsec;
-}
-
-// Closes the file when the load ends, however it ends.
-struct FileCloser {
-    int fd;
-    ~FileCloser() { ::close(fd); }
-};
 
 } // namespace
 
@@ -339,73 +290,6 @@ LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
 
 namespace {
 
-FileStamp stampOf(const struct stat& info)
-{
-#ifdef __APPLE__
-    const timespec& changed = info.st_mtimespec;
-#else
-    const timespec& changed = info.st_mtim;
-#endif
-    return FileStamp{
-        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-        static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(changed.tv_sec),
-        static_cast<std::int64_t>(changed.tv_nsec)};
-}
-
-QString changedWhileRead()
-{
-    return QStringLiteral("Die Datei hat sich während des Lesens verändert.");
-}
-
-// Reads the file at `path` in pieces of `bytes`, handing each to `piece` (false from it
-// cancels). `prepare` is told the opened file's state first. The failure, if any.
-template <class Prepare, class Piece>
-std::optional<LoadError> readFile(const QString& path, std::size_t bytes, const Prepare& prepare,
-                                  const Piece& piece, const LoadProgress& progress)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failure(path, reasonFor(errno));
-    const FileCloser closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return failure(path, reasonFor(errno));
-    if (S_ISDIR(info.st_mode))
-        return failure(path, reasonFor(EISDIR));
-    const auto total = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-    try {
-        if (std::optional<LoadError> refused = prepare(info))
-            return refused;
-        const auto buffer = std::make_unique_for_overwrite<char[]>(bytes);
-        std::uint64_t done = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer.get(), bytes);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return failure(path, reasonFor(errno));
-            }
-            if (got == 0)
-                break;
-            if (!piece(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
-                return LoadError{QString(), true};
-            done += static_cast<std::uint64_t>(got);
-            if (progress && !progress(done, std::max(total, done)))
-                return LoadError{QString(), true};
-        }
-        // A file that another program wrote to while it was read gives lines that are
-        // neither the old file nor the new one. (A pipe has no contents to compare.)
-        struct stat after {};
-        if (::fstat(fd, &after) != 0)
-            return failure(path, reasonFor(errno));
-        if (S_ISREG(info.st_mode) && !unchanged(info, after))
-            return failure(path, changedWhileRead());
-    } catch (const std::bad_alloc&) {
-        return failure(path, reasonFor(ENOMEM));
-    }
-    return std::nullopt;
-}
-
 // Pieces read when the lines are handed on: small enough that the decoded text of one is
 // still in the cache when the lines are handed on.
 constexpr std::size_t streamPieceBytes = 256U << 10U;
@@ -416,11 +300,11 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
                           const LoadProgress& progress)
 {
     std::optional<SourceLoader> loader;
-    std::optional<LoadError> error = readFile(
+    const FileReadEnd end = readFileInPieces(
         path, pieceBytes,
-        [&](const struct stat& info) -> std::optional<LoadError> {
+        [&](const OpenedFile& file) -> std::optional<QString> {
             loader.emplace(encoding, separator);
-            loader->reserveFor(static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));
+            loader->reserveFor(file.size);
             return std::nullopt;
         },
         [&](std::string_view piece) {
@@ -428,19 +312,15 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
             return true;
         },
         progress);
-    if (error)
-        return std::move(*error);
+    if (end.cancelled)
+        return LoadError{QString(), true};
+    if (!end.reason.isEmpty())
+        return failure(path, end.reason);
     try {
         return loader->finish();
     } catch (const std::bad_alloc&) {
-        return failure(path, reasonFor(ENOMEM));
+        return failure(path, readFailureReason(ENOMEM));
     }
-}
-
-bool isRereadable(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 namespace {
@@ -477,12 +357,12 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
 {
     SourceLoader loader(encoding, separator);
     StreamedSource result;
-    std::optional<LoadError> error = readFile(
+    const FileReadEnd end = readFileInPieces(
         path, streamPieceBytes,
-        [&](const struct stat& info) -> std::optional<LoadError> {
-            result.stamp = stampOf(info);
+        [&](const OpenedFile& file) -> std::optional<QString> {
+            result.stamp = file.stamp;
             if (expected && !(*expected == result.stamp))
-                return failure(path, changedWhileRead());
+                return changedWhileReadReason();
             return std::nullopt;
         },
         [&](std::string_view piece) {
@@ -490,13 +370,15 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
             return handOn(loader, result, take);
         },
         progress);
-    if (error)
-        return std::move(*error);
+    if (end.cancelled)
+        return LoadError{QString(), true};
+    if (!end.reason.isEmpty())
+        return failure(path, end.reason);
     try {
         if (!handOnRest(loader, result, take))
             return LoadError{QString(), true};
     } catch (const std::bad_alloc&) {
-        return failure(path, reasonFor(ENOMEM));
+        return failure(path, readFailureReason(ENOMEM));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // and counting its fields. Used by the main window, the export and the command-line converter.
 #pragma once
 
+#include "csv_input/SourceFile.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/TextDecoder.h"
 
@@ -48,17 +49,6 @@ using LoadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
                           const LoadProgress& progress = {});
 
-// What tells one state of a file from another between two reads: the file itself, its size
-// and its time of change.
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
 // A file read through without keeping its lines.
 struct StreamedSource {
     std::uint64_t lineCount = 0;
@@ -72,9 +62,6 @@ using StreamResult = std::variant<StreamedSource, LoadError>;
 // Told the lines completed after each piece, in file order, then forgotten. Returning false
 // stops the read, which then ends as cancelled.
 using LineChunks = std::function<bool(const SourceLines& lines)>;
-
-// Whether the file at `path` can be read more than once: a regular file, not a pipe.
-bool isRereadable(const QString& path);
 
 // Reads a regular file at `path` as loadSourceFile does, but hands the lines to `take` piece
 // by piece instead of keeping them, so that memory stays small whatever the file's size.
