@@ -4,6 +4,7 @@
 #include "settings/SettingsFile.h"
 
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace testfiles;
+
 namespace {
 
 const QString converter = QStringLiteral(ZALDORA_BIN_DIR "/zaldora-vorlagen");
@@ -29,34 +32,12 @@ struct Outcome {
     QByteArray err;
 };
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // A record: the account, then the twelve mapped fields, joined by tabs.
 QByteArray record(const QByteArray& account, QList<QByteArray> fields)
 {
     while (fields.size() < 12)
         fields.append(QByteArray());
     return account + '\t' + fields.join('\t') + '\n';
-}
-
-QByteArray utf16le(const QString& text)
-{
-    QByteArray bytes("\xff\xfe", 2);
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
 }
 
 // Every run happens in a folder of its own with a configuration folder of its own, so no
@@ -199,7 +180,7 @@ TEST_F(ConverterTest, eachOptionShapesTheTemplatesFileLikeTheForm)
          {"--encoding", "utf-8", "--vorlagenname", "1"},
          record("Giro", {"Müller €"})},
         {"UTF-16",
-         utf16le(QStringLiteral("h;k\nMüller €;1\n")),
+         QByteArray::fromStdString(utf16Bytes(u"h;k\nMüller €;1\n")),
          {"--encoding", "UTF-16", "--vorlagenname", "1"},
          record("Giro", {"Müller €"})},
         {"DOSLatin1",

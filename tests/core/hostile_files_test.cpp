@@ -6,6 +6,8 @@
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -30,6 +32,8 @@
 #include <unistd.h>
 
 namespace zaldora {
+using namespace testfiles;
+
 namespace {
 
 using namespace std::string_literals;
@@ -37,14 +41,6 @@ using namespace std::string_literals;
 constexpr std::size_t fiftyMegabytes = std::size_t{50} << 20;
 const std::string replacement = "\xEF\xBF\xBD"; // U+FFFD
 const QByteArray oldTemplates = "Alt\tVorlage\tdie bleiben muss\n";
-
-bool writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly)
-           && file.write(bytes.data(), static_cast<qint64>(bytes.size()))
-                  == static_cast<qint64>(bytes.size());
-}
 
 QByteArray readBytes(const QString& path)
 {
@@ -109,16 +105,6 @@ std::string pngIdatLine()
            "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\x1F\x00\x05\x00\x01\xEF\xBF"
            "\xBD\xEF\xBF\xBD\xEF\xBF\xBD=\x1D\x00\x00\x00\x00IEND\xEF\xBF\xBD"
            "B`\xEF\xBF\xBD"s;
-}
-
-std::string utf16le(std::u16string_view text, bool byteOrderMark = true)
-{
-    std::string out = byteOrderMark ? "\xFF\xFE" : "";
-    for (const char16_t unit : text) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    }
-    return out;
 }
 
 // What a case expects of the load.
@@ -250,7 +236,7 @@ const std::vector<HostileCase>& hostileCases()
                         + record({replacement + replacement + replacement, replacement});
              }},
         {.name = "Utf16OddNumberOfBytes",
-         .make = fileOf(utf16le(u"Kopf;x\na;b\ncd") + "e"),
+         .make = fileOf(utf16Bytes(u"Kopf;x\na;b\ncd") + "e"),
          .encoding = SourceEncoding::Utf16,
          .load = {.lines = {"Kopf;x", "a;b", "cd" + replacement}, .columnCount = 2},
          .form = form({{0, "2"}, {1, "1"}}),
@@ -259,7 +245,7 @@ const std::vector<HostileCase>& hostileCases()
                  return record({"b", "a"}) + record({"", "cd" + replacement});
              }},
         {.name = "Utf16UnpairedSurrogates",
-         .make = fileOf(utf16le(u"Kopf;x\nx\xD800;y\n\xDC00z;\xD83D\xDE00")),
+         .make = fileOf(utf16Bytes(u"Kopf;x\nx\xD800;y\n\xDC00z;\xD83D\xDE00")),
          .encoding = SourceEncoding::Utf16,
          .load = {.lines = {"Kopf;x", "x" + replacement + ";y", replacement + "z;\xF0\x9F\x98\x80"},
                   .columnCount = 2},

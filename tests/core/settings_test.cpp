@@ -3,6 +3,7 @@
 #include "settings/SettingsFile.h"
 
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,9 @@
 using namespace zaldora;
 using zaldora::settings::settingsFilePath;
 
+using namespace testfiles;
+
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 class SettingsFileTest : public ::testing::Test {
 protected:

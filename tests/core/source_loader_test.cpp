@@ -4,6 +4,8 @@
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TextDecoder.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@
 #include <vector>
 
 namespace zaldora {
+using namespace testfiles;
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -143,30 +147,14 @@ struct EncodingCase {
     std::string_view text; // UTF-8 of the lines joined by LF
 };
 
-std::string utf16(std::u16string_view text, bool bigEndian, bool mark)
-{
-    std::string out;
-    const auto put = [&](char16_t u) {
-        const auto hi = static_cast<char>(u >> 8);
-        const auto lo = static_cast<char>(u & 0xFF);
-        out += bigEndian ? hi : lo;
-        out += bigEndian ? lo : hi;
-    };
-    if (mark)
-        put(0xFEFF);
-    for (const char16_t u : text)
-        put(u);
-    return out;
-}
-
 const std::string umlauts16 = "M\xC3\xBCller;Stra\xC3\x9F"
                               "e;\xE2\x82\xAC"
                               "5\n\xC3\x84\xC3\x96\xC3\x9C;\xF0\x9F\x98\x80";
 const std::u16string umlautsUnits = u"Müller;Straße;€5\r\nÄÖÜ;😀";
-const std::string le = utf16(umlautsUnits, false, true);
-const std::string be = utf16(umlautsUnits, true, true);
-const std::string leBare = utf16(umlautsUnits, false, false);
-const std::string beBare = utf16(umlautsUnits, true, false);
+const std::string le = utf16Bytes(umlautsUnits, false, true);
+const std::string be = utf16Bytes(umlautsUnits, true, true);
+const std::string leBare = utf16Bytes(umlautsUnits, false, false);
+const std::string beBare = utf16Bytes(umlautsUnits, true, false);
 
 const std::vector<EncodingCase>& encodingCases()
 {
@@ -276,7 +264,7 @@ TEST(SourceLoader, decodesEachEncodingIntoUtf8)
 TEST(SourceLoader, findsTheUtf16ByteOrderFromZerosBeyondTheFirstPiece)
 {
     // Bytes of the first few pieces alone could not tell; the start of the stream as a whole does.
-    const std::string text = utf16(u"\u2020\u2020abcdefgh", true, false);
+    const std::string text = utf16Bytes(u"\u2020\u2020abcdefgh", true, false);
     EXPECT_EQ(joined(loadSourceText(text, SourceEncoding::Utf16, ";", 1).lines),
               "\xE2\x80\xA0\xE2\x80\xA0"
               "abcdefgh");

@@ -2,6 +2,7 @@
 // file loaded through "CSV-Datei auswählen" and saved through "Vorlagendatei speichern", and
 // given to zaldora-vorlagen with the same form as options, give the same bytes.
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 
 #include "main_window/Fenster1.h"
 
@@ -18,6 +19,8 @@
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::ScriptedWorld;
 
+using namespace testfiles;
+
 namespace {
 
 const QString converter = QStringLiteral(ZALDORA_BIN_DIR "/zaldora-vorlagen");
@@ -32,12 +35,6 @@ const std::array<const char*, 12> columnOptions = {
 const QStringList encodingNames = {QStringLiteral("ISOLatin1"), QStringLiteral("MacRoman"),
                                    QStringLiteral("UTF-8"),     QStringLiteral("UTF-16"),
                                    QStringLiteral("DOSLatin1"), QStringLiteral("WindowsANSI")};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 std::array<QLineEdit*, 12> mappingFields(const MainWindow& w)
 {

@@ -2,6 +2,7 @@
 // file with "CSV-Datei auswählen", type the column numbers, the start marker and the text to
 // ignore, press "Vorlagendatei speichern", and get the file byte for byte as Zaldora reads it.
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 
 #include "main_window/Fenster1.h"
 
@@ -16,15 +17,9 @@
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::ScriptedWorld;
 
-namespace {
+using namespace testfiles;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable: " + path.toUtf8() + '>';
-    return file.readAll();
-}
+namespace {
 
 } // namespace
 

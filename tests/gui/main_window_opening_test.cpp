@@ -1,6 +1,7 @@
 // The main window's opening (the saved form, the account list, the saved account) and its
 // end through "Ende" (the settings written, then the quit).
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 
 #include "main_window/Fenster1.h"
 
@@ -17,6 +18,8 @@
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::ScriptedWorld;
 
+using namespace testfiles;
+
 namespace {
 
 const QString noAccountsMessage = QStringLiteral(
@@ -31,12 +34,6 @@ QStringList rows(const QComboBox* popup)
     for (int i = 0; i < popup->count(); ++i)
         texts.append(popup->itemText(i));
     return texts;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeAll(const QString& path, const QByteArray& bytes)

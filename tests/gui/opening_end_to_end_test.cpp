@@ -3,6 +3,8 @@
 // the settings file as it was. The message box is a real modal window, so the program runs
 // on a virtual X display (Xvfb) and the test presses Return in it (xdotool); without those
 // tools the test is skipped.
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,13 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using namespace testfiles;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
@@ -145,3 +143,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(OpeningEndToEndTest)
 #include "opening_end_to_end_test.moc"
+
+#include "TestFiles.h"

@@ -1,6 +1,7 @@
 // The save command "Vorlagendatei speichern": its checks in order, the export behind it with
 // the save dialog, and the confirmation window "Bestätigung".
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 
 #include "main_window/Fenster1.h"
 #include "main_window/UserDialogs.h"
@@ -23,19 +24,13 @@
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::ScriptedWorld;
 
+using namespace testfiles;
+
 namespace {
 
 constexpr auto accountMessage = "Es muss ein Auftragskonto eingestellt werden";
 constexpr auto fileMessage = "Zuerst Datei auswählen";
 const QString offeredName = QStringLiteral("Vorlagen.txt|text/plain");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
