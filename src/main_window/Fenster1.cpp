@@ -585,10 +585,10 @@ void Fenster1::createControls()
     for (std::size_t i = 1; i < keyboardOrder.size(); ++i)
         setTabOrder(keyboardOrder[i - 1].second, keyboardOrder[i].second);
 
-    connect(btn_quit, &QPushButton::clicked, this, [this] { btn_quit_Action(); });
-    connect(btn_save, &QPushButton::clicked, this, [this] { btn_save_Action(); });
-    connect(btn_datei, &QPushButton::clicked, this, [this] { btn_datei_Action(); });
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(btn_quit, &QPushButton::clicked, this, &Fenster1::btn_quit_Action);
+    connect(btn_save, &QPushButton::clicked, this, &Fenster1::btn_save_Action);
+    connect(btn_datei, &QPushButton::clicked, this, &Fenster1::btn_datei_Action);
+    connect(PushButton1, &QPushButton::clicked, this, &Fenster1::PushButton1_Action);
 }
 
 std::array<QLineEdit*, fieldCount> Fenster1::mappingFields() const
