@@ -1,5 +1,7 @@
 #include "template_export/TemplateExport.h"
 
+#include "template_export/TemplateRecord.h"
+
 #include "text/TextRules.h"
 
 #include <QDir>
@@ -176,8 +178,7 @@ RecordWriter::RecordWriter(const ExportPlan& plan, QIODevice& out)
     : m_plan(plan), m_sink(std::make_unique<BufferedSink>(out))
 {
     // Each line is split only as far as the highest mapped column.
-    const std::int64_t highestColumn = *std::max_element(plan.columns.begin(), plan.columns.end());
-    m_fields.resize(static_cast<std::size_t>(std::max<std::int64_t>(highestColumn, 0)));
+    m_fields.resize(fieldsNeeded(plan));
 }
 
 RecordWriter::~RecordWriter() = default;
@@ -186,8 +187,7 @@ bool RecordWriter::write(const SourceLines& lines)
 {
     const ExportPlan& plan = m_plan;
     BufferedSink& sink = *m_sink;
-    std::array<std::string_view, fieldCount> values;
-    constexpr std::string_view noBic = "00000000";
+    RecordValues values;
 
     // Tabs are rare in a source whose separator is not a tab, so they are sought ahead through
     // the lines' common buffer instead of line by line: `nextTab` is the first tab at or after
@@ -202,21 +202,7 @@ bool RecordWriter::write(const SourceLines& lines)
     const std::size_t from = plan.startRow + 1 > first ? plan.startRow + 1 - first : 0;
     for (std::size_t r = from; r < lines.size() && sink.ok(); ++r) {
         const std::string_view line = lines[r];
-        if (text::containsText(line, plan.ignoreText))
-            continue;
-        const std::size_t found = text::leadingFields(line, plan.separator, m_fields);
-        for (std::size_t i = 0; i < fieldCount; ++i) {
-            const std::int64_t column = plan.columns[i];
-            // A column beyond this line's last field gives the empty text.
-            values[i] = column >= 1 && static_cast<std::size_t>(column) <= found
-                            ? m_fields[static_cast<std::size_t>(column - 1)]
-                            : std::string_view{};
-        }
-        if (values[indexOf(Field::Bic)] == noBic)
-            continue;
-        // A blank line, or a note line with nothing in the mapped columns, would give a
-        // template of the account name alone, which the banking app cannot use.
-        if (std::all_of(values.begin(), values.end(), text::isBlank))
+        if (roleOfLine(plan, first + r, line, m_fields, values) != LineRole::Record)
             continue;
         bool mayHoldTabs = false;
         if (fieldsMayHoldTabs) {

@@ -1,0 +1,62 @@
+#include "template_export/TemplateRecord.h"
+
+#include "text/TextRules.h"
+
+#include <algorithm>
+
+namespace zaldora {
+
+std::size_t fieldsNeeded(const ExportPlan& plan)
+{
+    const std::int64_t highest = *std::max_element(plan.columns.begin(), plan.columns.end());
+    return static_cast<std::size_t>(std::max<std::int64_t>(highest, 0));
+}
+
+LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view line,
+                    std::span<std::string_view> scratch, RecordValues& values)
+{
+    if (row < plan.startRow)
+        return LineRole::BeforeHeading;
+    if (row == plan.startRow)
+        return LineRole::Heading;
+    if (text::containsText(line, plan.ignoreText))
+        return LineRole::Ignored;
+    const std::size_t found = text::leadingFields(line, plan.separator, scratch);
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const std::int64_t column = plan.columns[i];
+        // A column beyond this line's last field gives the empty text.
+        values[i] = column >= 1 && static_cast<std::size_t>(column) <= found
+                        ? scratch[static_cast<std::size_t>(column - 1)]
+                        : std::string_view{};
+    }
+    constexpr std::string_view noBic = "00000000";
+    if (values[indexOf(Field::Bic)] == noBic)
+        return LineRole::NoBic;
+    // A blank line, or a note line with nothing in the mapped columns, would give a
+    // template of the account name alone, which the banking app cannot use.
+    if (std::all_of(values.begin(), values.end(), text::isBlank))
+        return LineRole::Empty;
+    return LineRole::Record;
+}
+
+QString reasonForRole(LineRole role)
+{
+    switch (role) {
+    case LineRole::BeforeHeading:
+        return QStringLiteral("Steht vor der Überschrift (Datenanfang) und wird nicht übernommen.");
+    case LineRole::Heading:
+        return QStringLiteral("Überschrift: Die Vorlagen beginnen in der Zeile danach.");
+    case LineRole::Ignored:
+        return QStringLiteral("Enthält den Text unter „Ignorieren“ und wird nicht übernommen.");
+    case LineRole::NoBic:
+        return QStringLiteral("Die BIC lautet 00000000: Die Zeile wird übersprungen.");
+    case LineRole::Empty:
+        return QStringLiteral(
+            "In den belegten Spalten steht nichts: Die Zeile ergibt keine Vorlage.");
+    case LineRole::Record:
+        break;
+    }
+    return {};
+}
+
+} // namespace zaldora

@@ -1,0 +1,40 @@
+// What one source line becomes: the template record it gives, or why it gives none. The
+// writer, the grid's preview and the record checks ask here, so they agree line by line.
+#pragma once
+
+#include "conversion/ExportPlan.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace zaldora {
+
+enum class LineRole {
+    BeforeHeading, // above the heading line
+    Heading,       // the heading line itself (the last one holding Datenanfang, else line 1)
+    Record,        // gives a template record
+    Ignored,       // holds the Ignorieren text
+    NoBic,         // its BIC field is exactly "00000000"
+    Empty,         // every mapped field is empty or blank
+};
+
+// The twelve mapped field values of a record, in record order, as views of the line.
+using RecordValues = std::array<std::string_view, fieldCount>;
+
+// The role of source line `row` (0-based) whose text is `line`; for a Record also its values.
+// `scratch` holds the line's leading fields while they are taken (at least as many as the
+// highest mapped column; see fieldsNeeded).
+LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view line,
+                    std::span<std::string_view> scratch, RecordValues& values);
+
+// How many leading fields of a line a plan's record needs: its highest mapped column.
+std::size_t fieldsNeeded(const ExportPlan& plan);
+
+// Why a line gives no template, in German, for a tooltip; empty for a Record.
+QString reasonForRole(LineRole role);
+
+} // namespace zaldora
