@@ -15,11 +15,11 @@
 
 namespace {
 
-using zaldora::checks::checkedFieldCount;
+using zaldora::fieldCount;
 using zaldora::checks::Finding;
 using zaldora::checks::MappedFields;
 
-using Texts = std::array<std::string, checkedFieldCount>;
+using Texts = std::array<std::string, fieldCount>;
 
 constexpr std::size_t recordCount = 4096;
 
@@ -69,13 +69,13 @@ Texts flawed(std::size_t i)
 
 struct Records {
     std::vector<Texts> texts;
-    std::vector<std::array<std::string_view, checkedFieldCount>> views;
+    std::vector<std::array<std::string_view, fieldCount>> views;
 
     void finish()
     {
         for (const auto& record : texts) {
-            std::array<std::string_view, checkedFieldCount> view;
-            for (std::size_t f = 0; f < checkedFieldCount; ++f)
+            std::array<std::string_view, fieldCount> view;
+            for (std::size_t f = 0; f < fieldCount; ++f)
                 view[f] = record[f];
             views.push_back(view);
         }

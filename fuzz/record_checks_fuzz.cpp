@@ -17,11 +17,13 @@
 namespace {
 
 using namespace zaldora::checks;
+using zaldora::Field;
+using zaldora::fieldCount;
 
-constexpr std::size_t ibanAt = static_cast<std::size_t>(CheckedField::Iban);
+constexpr std::size_t ibanAt = zaldora::indexOf(Field::Iban);
 
-std::vector<Finding> findingsOf(const std::array<std::string_view, checkedFieldCount>& values,
-                                MappedFields mapped, CheckedField field)
+std::vector<Finding> findingsOf(const std::array<std::string_view, fieldCount>& values,
+                                MappedFields mapped, Field field)
 {
     std::vector<Finding> all;
     checkRecord(values, mapped, all);
@@ -41,23 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const MappedFields mapped(static_cast<unsigned>(data[0]) | static_cast<unsigned>(data[1]) << 8);
     // Each field in a string of its own, so that the sanitizer sees a read beyond it.
-    std::array<std::string, checkedFieldCount> texts;
+    std::array<std::string, fieldCount> texts;
     const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < checkedFieldCount && start <= input.size(); ++i) {
+    for (std::size_t i = 0; i < fieldCount && start <= input.size(); ++i) {
         const auto end = std::min(input.find('\t', start), input.size());
         texts[i].assign(input.substr(start, end - start));
         start = end + 1;
     }
-    std::array<std::string_view, checkedFieldCount> values;
-    for (std::size_t i = 0; i < checkedFieldCount; ++i)
+    std::array<std::string_view, fieldCount> values;
+    for (std::size_t i = 0; i < fieldCount; ++i)
         values[i] = texts[i];
 
     std::vector<Finding> findings;
     checkRecord(values, mapped, findings);
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        const auto field = static_cast<std::size_t>(findings[i].field);
-        require(field < checkedFieldCount);
+        const auto field = zaldora::indexOf(findings[i].field);
+        require(field < fieldCount);
         require(mapped[field] || !values[field].empty());
         require(!findings[i].reason().empty());
         if (i > 0) {
@@ -84,11 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     MappedFields withIban = mapped;
     withIban.set(ibanAt);
-    const auto ibanFindings = findingsOf(values, withIban, CheckedField::Iban);
+    const auto ibanFindings = findingsOf(values, withIban, Field::Iban);
     for (const std::string* variant : {&compact, &spread}) {
         auto changed = values;
         changed[ibanAt] = *variant;
-        require(findingsOf(changed, withIban, CheckedField::Iban) == ibanFindings);
+        require(findingsOf(changed, withIban, Field::Iban) == ibanFindings);
     }
     return 0;
 }

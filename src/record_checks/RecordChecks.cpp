@@ -10,81 +10,102 @@ namespace zaldora::checks {
 namespace {
 
 struct ProblemRow {
-    Problem problem;
     Severity severity;
     std::string_view reason;
 };
 
-constexpr ProblemRow problemRows[] = {
-    {Problem::IbanMissing, Severity::Error, "IBAN fehlt"},
-    {Problem::IbanCharacters, Severity::Error,
-     "IBAN enthält andere Zeichen als Buchstaben, Ziffern und Leerzeichen"},
-    {Problem::IbanCountry, Severity::Error,
-     "IBAN beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE"},
-    {Problem::IbanCheckDigitsMissing, Severity::Error,
-     "Auf den Ländercode der IBAN folgen keine zwei Prüfziffern"},
-    {Problem::IbanLength, Severity::Error,
-     "IBAN hat nicht die Länge ihres Landes, z. B. 22 Zeichen für DE"},
-    {Problem::IbanChecksum, Severity::Error, "Prüfziffer der IBAN stimmt nicht"},
-    {Problem::IbanLowerCase, Severity::Hint,
-     "IBAN enthält Kleinbuchstaben; üblich sind Großbuchstaben"},
-    {Problem::BicForm, Severity::Error,
-     "BIC/BLZ ist weder eine BIC aus 8 oder 11 Zeichen (z. B. COBADEFFXXX) noch eine "
-     "8-stellige Bankleitzahl"},
-    {Problem::BicLowerCase, Severity::Hint,
-     "BIC enthält Kleinbuchstaben; üblich sind Großbuchstaben"},
-    {Problem::AmountForm, Severity::Error, "Betrag hat nicht die Form 1234.56"},
-    {Problem::AmountComma, Severity::Error,
-     "Betrag mit Komma; erwartet wird die Form 1234.56 mit Punkt und ohne "
-     "Tausendertrennzeichen"},
-    {Problem::AmountTooLarge, Severity::Error,
-     "Betrag über dem SEPA-Höchstbetrag von 999999999.99"},
-    {Problem::AmountNegative, Severity::Hint, "Betrag ist negativ"},
-    {Problem::TypeUnknown, Severity::Error,
-     "Unbekannter Typ; erlaubt sind sepadebitb2b, sepadebitcor1, sepadebit, sepatransfer oder "
-     "leer"},
-    {Problem::TypeLetterCase, Severity::Hint, "Typ in Kleinbuchstaben erwartet, z. B. sepadebit"},
-    {Problem::SequenceUnknown, Severity::Error,
-     "Unbekannte Lastschriftfolge; erlaubt sind FNAL, OOFF, RCUR, FRST oder leer"},
-    {Problem::SequenceLetterCase, Severity::Hint,
-     "Lastschriftfolge in Großbuchstaben erwartet, z. B. RCUR"},
-    {Problem::CreditorIdForm, Severity::Error, "Creditor-ID hat nicht die Form DE98ZZZ09999999999"},
-    {Problem::CreditorIdCountry, Severity::Error,
-     "Creditor-ID beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE"},
-    {Problem::CreditorIdChecksum, Severity::Error, "Prüfziffer der Creditor-ID stimmt nicht"},
-    {Problem::CreditorIdLowerCase, Severity::Hint,
-     "Creditor-ID enthält Kleinbuchstaben; üblich sind Großbuchstaben"},
-    {Problem::MandateDateForm, Severity::Error,
-     "Mandats-Datum ist kein gültiges Datum der Form TT.MM.JJJJ oder JJJJ-MM-TT"},
-    {Problem::DebitWithoutMandateReference, Severity::Error, "Lastschrift ohne Mandats-Referenz"},
-    {Problem::DebitWithoutMandateDate, Severity::Error, "Lastschrift ohne Mandats-Datum"},
-    {Problem::DebitWithoutCreditorId, Severity::Error, "Lastschrift ohne Creditor-ID"},
-    {Problem::ClientNameMissing, Severity::Error, "Klientenname fehlt"},
-    {Problem::ClientNameTooLong, Severity::Error, "Klientenname länger als 70 Zeichen"},
-    {Problem::SubjectTooLong, Severity::Error, "Betreff länger als 140 Zeichen"},
-    {Problem::EndToEndIdTooLong, Severity::Error, "End2End-ID länger als 35 Zeichen"},
-    {Problem::MandateReferenceTooLong, Severity::Error, "Mandats-Referenz länger als 35 Zeichen"},
-    {Problem::TextCharacters, Severity::Hint,
-     "Enthält Zeichen außerhalb des SEPA-Zeichensatzes, die die Bank ersetzen kann"},
-    {Problem::IdentifierCharacters, Severity::Hint,
-     "Enthält Zeichen, die SEPA hier nicht erlaubt; erlaubt sind A–Z, a–z, 0–9, Leerzeichen "
-     "und / - ? : ( ) . , ' +"},
-    {Problem::MandateReferenceCharacters, Severity::Hint,
-     "Enthält Zeichen, die SEPA hier nicht erlaubt; erlaubt sind A–Z, a–z, 0–9 und "
-     "/ - ? : ( ) . , ' + ohne Leerzeichen"},
-    {Problem::IdentifierSlashes, Severity::Hint,
-     "Darf nicht mit / beginnen oder enden und kein // enthalten"},
-};
-
-constexpr bool rowsFollowTheProblems()
+// A switch rather than a table, so that a problem without its row does not compile.
+constexpr ProblemRow rowOf(Problem problem)
 {
-    for (std::size_t i = 0; i < std::size(problemRows); ++i) {
-        if (static_cast<std::size_t>(problemRows[i].problem) != i)
-            return false;
+    switch (problem) {
+    case Problem::IbanMissing:
+        return {Severity::Error, "IBAN fehlt"};
+    case Problem::IbanCharacters:
+        return {Severity::Error,
+                "IBAN enthält andere Zeichen als Buchstaben, Ziffern und Leerzeichen"};
+    case Problem::IbanCountry:
+        return {Severity::Error,
+                "IBAN beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE"};
+    case Problem::IbanCheckDigitsMissing:
+        return {Severity::Error, "Auf den Ländercode der IBAN folgen keine zwei Prüfziffern"};
+    case Problem::IbanLength:
+        return {Severity::Error, "IBAN hat nicht die Länge ihres Landes, z. B. 22 Zeichen für DE"};
+    case Problem::IbanChecksum:
+        return {Severity::Error, "Prüfziffer der IBAN stimmt nicht"};
+    case Problem::IbanLowerCase:
+        return {Severity::Hint, "IBAN enthält Kleinbuchstaben; üblich sind Großbuchstaben"};
+    case Problem::BicForm:
+        return {Severity::Error,
+                "BIC/BLZ ist weder eine BIC aus 8 oder 11 Zeichen (z. B. COBADEFFXXX) noch eine "
+                "8-stellige Bankleitzahl"};
+    case Problem::BicLowerCase:
+        return {Severity::Hint, "BIC enthält Kleinbuchstaben; üblich sind Großbuchstaben"};
+    case Problem::AmountForm:
+        return {Severity::Error, "Betrag hat nicht die Form 1234.56"};
+    case Problem::AmountComma:
+        return {Severity::Error,
+                "Betrag mit Komma; erwartet wird die Form 1234.56 mit Punkt und ohne "
+                "Tausendertrennzeichen"};
+    case Problem::AmountTooLarge:
+        return {Severity::Error, "Betrag über dem SEPA-Höchstbetrag von 999999999.99"};
+    case Problem::AmountNegative:
+        return {Severity::Hint, "Betrag ist negativ"};
+    case Problem::TypeUnknown:
+        return {Severity::Error, "Unbekannter Typ; erlaubt sind sepadebitb2b, sepadebitcor1, "
+                                 "sepadebit, sepatransfer oder "
+                                 "leer"};
+    case Problem::TypeLetterCase:
+        return {Severity::Hint, "Typ in Kleinbuchstaben erwartet, z. B. sepadebit"};
+    case Problem::SequenceUnknown:
+        return {Severity::Error,
+                "Unbekannte Lastschriftfolge; erlaubt sind FNAL, OOFF, RCUR, FRST oder leer"};
+    case Problem::SequenceLetterCase:
+        return {Severity::Hint, "Lastschriftfolge in Großbuchstaben erwartet, z. B. RCUR"};
+    case Problem::CreditorIdForm:
+        return {Severity::Error, "Creditor-ID hat nicht die Form DE98ZZZ09999999999"};
+    case Problem::CreditorIdCountry:
+        return {Severity::Error,
+                "Creditor-ID beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE"};
+    case Problem::CreditorIdChecksum:
+        return {Severity::Error, "Prüfziffer der Creditor-ID stimmt nicht"};
+    case Problem::CreditorIdLowerCase:
+        return {Severity::Hint, "Creditor-ID enthält Kleinbuchstaben; üblich sind Großbuchstaben"};
+    case Problem::MandateDateForm:
+        return {Severity::Error,
+                "Mandats-Datum ist kein gültiges Datum der Form TT.MM.JJJJ oder JJJJ-MM-TT"};
+    case Problem::DebitWithoutMandateReference:
+        return {Severity::Error, "Lastschrift ohne Mandats-Referenz"};
+    case Problem::DebitWithoutMandateDate:
+        return {Severity::Error, "Lastschrift ohne Mandats-Datum"};
+    case Problem::DebitWithoutCreditorId:
+        return {Severity::Error, "Lastschrift ohne Creditor-ID"};
+    case Problem::ClientNameMissing:
+        return {Severity::Error, "Klientenname fehlt"};
+    case Problem::ClientNameTooLong:
+        return {Severity::Error, "Klientenname länger als 70 Zeichen"};
+    case Problem::SubjectTooLong:
+        return {Severity::Error, "Betreff länger als 140 Zeichen"};
+    case Problem::EndToEndIdTooLong:
+        return {Severity::Error, "End2End-ID länger als 35 Zeichen"};
+    case Problem::MandateReferenceTooLong:
+        return {Severity::Error, "Mandats-Referenz länger als 35 Zeichen"};
+    case Problem::TextCharacters:
+        return {Severity::Hint,
+                "Enthält Zeichen außerhalb des SEPA-Zeichensatzes, die die Bank ersetzen kann"};
+    case Problem::IdentifierCharacters:
+        return {
+            Severity::Hint,
+            "Enthält Zeichen, die SEPA hier nicht erlaubt; erlaubt sind A–Z, a–z, 0–9, Leerzeichen "
+            "und / - ? : ( ) . , ' +"};
+    case Problem::MandateReferenceCharacters:
+        return {Severity::Hint,
+                "Enthält Zeichen, die SEPA hier nicht erlaubt; erlaubt sind A–Z, a–z, 0–9 und "
+                "/ - ? : ( ) . , ' + ohne Leerzeichen"};
+    case Problem::IdentifierSlashes:
+        return {Severity::Hint, "Darf nicht mit / beginnen oder enden und kein // enthalten"};
     }
-    return true;
+    return {Severity::Error, {}}; // not reached: every problem has its case
 }
-static_assert(rowsFollowTheProblems(), "one row per problem, in the order of the enum");
 
 // The countries of the SEPA schemes with the length of their IBANs. Dependent territories
 // (Åland, the Channel Islands, the French overseas departments …) use their state's IBANs.
@@ -109,18 +130,16 @@ constexpr std::size_t debitTypeCount = 3; // the first ones above
 constexpr std::array<std::string_view, 4> sequenceValues = {"FNAL", "OOFF", "RCUR", "FRST"};
 
 struct LengthLimit {
-    CheckedField field;
+    Field field;
     std::size_t characters;
     Problem problem;
 };
 constexpr LengthLimit lengthLimits[] = {
-    {CheckedField::Klientenname, 70, Problem::ClientNameTooLong},
-    {CheckedField::Betreff, 140, Problem::SubjectTooLong},
-    {CheckedField::End2EndId, 35, Problem::EndToEndIdTooLong},
-    {CheckedField::MandatsReferenz, 35, Problem::MandateReferenceTooLong},
+    {Field::Klientenname, 70, Problem::ClientNameTooLong},
+    {Field::Betreff, 140, Problem::SubjectTooLong},
+    {Field::End2EndId, 35, Problem::EndToEndIdTooLong},
+    {Field::MandatsReferenz, 35, Problem::MandateReferenceTooLong},
 };
-
-constexpr std::size_t at(CheckedField field) { return static_cast<std::size_t>(field); }
 
 // Character classes by byte, so that a check looks each byte up once instead of comparing
 // it with lists. Bytes from 0x80 on have no class: they belong to characters beyond ASCII.
@@ -295,7 +314,7 @@ bool isDate(std::string_view text)
 
 class Checker {
 public:
-    Checker(std::span<const std::string_view, checkedFieldCount> values, MappedFields mapped,
+    Checker(std::span<const std::string_view, fieldCount> values, MappedFields mapped,
             std::vector<Finding>& findings)
         : m_values(values), m_mapped(mapped), m_findings(findings)
     {
@@ -303,46 +322,45 @@ public:
 
     void run()
     {
-        const auto type = value(CheckedField::Typ);
+        const auto type = value(Field::Typ);
         const bool debit =
             std::any_of(typeValues.begin(), typeValues.begin() + debitTypeCount,
                         [type](std::string_view t) { return equalsIgnoringAsciiCase(type, t); });
 
-        if (checked(CheckedField::Klientenname) && isBlank(value(CheckedField::Klientenname)))
-            add(CheckedField::Klientenname, Problem::ClientNameMissing);
+        if (checked(Field::Klientenname) && isBlank(value(Field::Klientenname)))
+            add(Field::Klientenname, Problem::ClientNameMissing);
         else
-            textLimits(CheckedField::Klientenname);
-        if (checked(CheckedField::Iban))
+            textLimits(Field::Klientenname);
+        if (checked(Field::Iban))
             iban();
-        if (!value(CheckedField::Bic).empty())
+        if (!value(Field::Bic).empty())
             bic();
-        textLimits(CheckedField::Betreff);
-        if (!value(CheckedField::Betrag).empty())
+        textLimits(Field::Betreff);
+        if (!value(Field::Betrag).empty())
             amount();
         if (!type.empty())
-            oneOf(CheckedField::Typ, typeValues, Problem::TypeUnknown, Problem::TypeLetterCase);
-        textLimits(CheckedField::End2EndId);
-        if (!required(debit, CheckedField::MandatsReferenz, Problem::DebitWithoutMandateReference))
-            textLimits(CheckedField::MandatsReferenz);
-        if (!required(debit, CheckedField::MandatsDatum, Problem::DebitWithoutMandateDate)
-            && !value(CheckedField::MandatsDatum).empty()
-            && !isDate(value(CheckedField::MandatsDatum)))
-            add(CheckedField::MandatsDatum, Problem::MandateDateForm);
-        if (!value(CheckedField::Lastschriftfolge).empty())
-            oneOf(CheckedField::Lastschriftfolge, sequenceValues, Problem::SequenceUnknown,
+            oneOf(Field::Typ, typeValues, Problem::TypeUnknown, Problem::TypeLetterCase);
+        textLimits(Field::End2EndId);
+        if (!required(debit, Field::MandatsReferenz, Problem::DebitWithoutMandateReference))
+            textLimits(Field::MandatsReferenz);
+        if (!required(debit, Field::MandatsDatum, Problem::DebitWithoutMandateDate)
+            && !value(Field::MandatsDatum).empty() && !isDate(value(Field::MandatsDatum)))
+            add(Field::MandatsDatum, Problem::MandateDateForm);
+        if (!value(Field::Lastschriftfolge).empty())
+            oneOf(Field::Lastschriftfolge, sequenceValues, Problem::SequenceUnknown,
                   Problem::SequenceLetterCase);
-        if (!required(debit, CheckedField::CreditorId, Problem::DebitWithoutCreditorId)
-            && !value(CheckedField::CreditorId).empty())
+        if (!required(debit, Field::CreditorId, Problem::DebitWithoutCreditorId)
+            && !value(Field::CreditorId).empty())
             creditorId();
     }
 
 private:
-    std::string_view value(CheckedField field) const { return m_values[at(field)]; }
-    bool checked(CheckedField field) const { return m_mapped[at(field)] || !value(field).empty(); }
-    void add(CheckedField field, Problem problem) { m_findings.push_back({field, problem}); }
+    std::string_view value(Field field) const { return m_values[indexOf(field)]; }
+    bool checked(Field field) const { return m_mapped[indexOf(field)] || !value(field).empty(); }
+    void add(Field field, Problem problem) { m_findings.push_back({field, problem}); }
 
     // True when a direct debit lacks the field, which is then reported.
-    bool required(bool debit, CheckedField field, Problem missing)
+    bool required(bool debit, Field field, Problem missing)
     {
         if (!debit || !checked(field) || !isBlank(value(field)))
             return false;
@@ -350,7 +368,7 @@ private:
         return true;
     }
 
-    void textLimits(CheckedField field)
+    void textLimits(Field field)
     {
         const auto text = value(field);
         if (text.empty())
@@ -360,9 +378,9 @@ private:
                 add(field, limit.problem);
         }
         switch (field) {
-        case CheckedField::End2EndId:
-        case CheckedField::MandatsReferenz: {
-            const bool blankAllowed = field == CheckedField::End2EndId;
+        case Field::End2EndId:
+        case Field::MandatsReferenz: {
+            const bool blankAllowed = field == Field::End2EndId;
             if (!allIn(text, blankAllowed ? sepaLatin : sepaLatin & ~blank))
                 add(field, blankAllowed ? Problem::IdentifierCharacters
                                         : Problem::MandateReferenceCharacters);
@@ -378,9 +396,9 @@ private:
 
     void iban()
     {
-        const auto text = value(CheckedField::Iban);
+        const auto text = value(Field::Iban);
         if (!allIn(text, alnum | blank))
-            return add(CheckedField::Iban, Problem::IbanCharacters);
+            return add(Field::Iban, Problem::IbanCharacters);
         // One more than the longest, so that a longer one still fails the length.
         std::array<char, longestIban + 1> buffer{};
         std::size_t length = 0;
@@ -390,41 +408,41 @@ private:
         }
         const std::string_view compact(buffer.data(), length);
         if (compact.empty())
-            return add(CheckedField::Iban, Problem::IbanMissing);
+            return add(Field::Iban, Problem::IbanMissing);
         const Country* country =
             compact.size() >= 2 && is(compact[0], letter) && is(compact[1], letter)
                 ? sepaCountry(compact[0], compact[1])
                 : nullptr;
         if (country == nullptr)
-            return add(CheckedField::Iban, Problem::IbanCountry);
+            return add(Field::Iban, Problem::IbanCountry);
         if (compact.size() < 4 || !is(compact[2], digit) || !is(compact[3], digit))
-            return add(CheckedField::Iban, Problem::IbanCheckDigitsMissing);
+            return add(Field::Iban, Problem::IbanCheckDigitsMissing);
         if (compact.size() != country->ibanLength)
-            return add(CheckedField::Iban, Problem::IbanLength);
+            return add(Field::Iban, Problem::IbanLength);
         if (!checksumHolds(compact))
-            return add(CheckedField::Iban, Problem::IbanChecksum);
+            return add(Field::Iban, Problem::IbanChecksum);
         if (anyIn(compact, lower))
-            add(CheckedField::Iban, Problem::IbanLowerCase);
+            add(Field::Iban, Problem::IbanLowerCase);
     }
 
     void bic()
     {
-        const auto text = value(CheckedField::Bic);
+        const auto text = value(Field::Bic);
         if (text.size() == 8 && allIn(text, digit))
             return; // a German bank code
         const bool bicForm = (text.size() == 8 || text.size() == 11)
                              && allIn(text.substr(0, 6), letter) && allIn(text.substr(6), alnum);
         if (!bicForm)
-            add(CheckedField::Bic, Problem::BicForm);
+            add(Field::Bic, Problem::BicForm);
         else if (anyIn(text, lower))
-            add(CheckedField::Bic, Problem::BicLowerCase);
+            add(Field::Bic, Problem::BicLowerCase);
     }
 
     void amount()
     {
-        const auto text = value(CheckedField::Betrag);
+        const auto text = value(Field::Betrag);
         if (text.find(',') != std::string_view::npos)
-            return add(CheckedField::Betrag, Problem::AmountComma);
+            return add(Field::Betrag, Problem::AmountComma);
         const bool negative = text.front() == '-';
         const auto number = text.substr(negative ? 1 : 0);
         const auto point = number.find('.');
@@ -435,17 +453,17 @@ private:
             !whole.empty() && allIn(whole, digit) && allIn(cents, digit)
             && (point == std::string_view::npos || (cents.size() >= 1 && cents.size() <= 2));
         if (!form)
-            return add(CheckedField::Betrag, Problem::AmountForm);
+            return add(Field::Betrag, Problem::AmountForm);
         const auto significant = whole.find_first_not_of('0');
         if (significant != std::string_view::npos && whole.size() - significant > 9)
-            return add(CheckedField::Betrag, Problem::AmountTooLarge);
+            return add(Field::Betrag, Problem::AmountTooLarge);
         const bool zero = significant == std::string_view::npos
                           && cents.find_first_not_of('0') == std::string_view::npos;
         if (negative && !zero)
-            add(CheckedField::Betrag, Problem::AmountNegative);
+            add(Field::Betrag, Problem::AmountNegative);
     }
 
-    void oneOf(CheckedField field, std::span<const std::string_view> allowed, Problem unknown,
+    void oneOf(Field field, std::span<const std::string_view> allowed, Problem unknown,
                Problem letterCase)
     {
         const auto text = value(field);
@@ -461,7 +479,7 @@ private:
     // leave out, and the national identifier.
     void creditorId()
     {
-        const auto text = value(CheckedField::CreditorId);
+        const auto text = value(Field::CreditorId);
         constexpr std::size_t nationalStart = 7;
         constexpr std::size_t longest = 35;
         constexpr std::size_t germanLength = 18;
@@ -470,43 +488,37 @@ private:
             && allIn(text.substr(0, 2), letter) && allIn(text.substr(2, 2), digit)
             && (toUpper(text[0]) != 'D' || toUpper(text[1]) != 'E' || text.size() == germanLength);
         if (!form)
-            return add(CheckedField::CreditorId, Problem::CreditorIdForm);
+            return add(Field::CreditorId, Problem::CreditorIdForm);
         if (sepaCountry(text[0], text[1]) == nullptr)
-            return add(CheckedField::CreditorId, Problem::CreditorIdCountry);
+            return add(Field::CreditorId, Problem::CreditorIdCountry);
         const bool holds = checkDigitsIssued(text.substr(2, 2))
                            && mod97(mod97(0, text.substr(nationalStart)), text.substr(0, 4)) == 1;
         if (!holds)
-            return add(CheckedField::CreditorId, Problem::CreditorIdChecksum);
+            return add(Field::CreditorId, Problem::CreditorIdChecksum);
         if (anyIn(text, lower))
-            add(CheckedField::CreditorId, Problem::CreditorIdLowerCase);
+            add(Field::CreditorId, Problem::CreditorIdLowerCase);
     }
 
-    std::span<const std::string_view, checkedFieldCount> m_values;
+    std::span<const std::string_view, fieldCount> m_values;
     MappedFields m_mapped;
     std::vector<Finding>& m_findings;
 };
 
 } // namespace
 
-MappedFields mappedFields(std::span<const std::int64_t, checkedFieldCount> columns)
+MappedFields mappedFields(std::span<const std::int64_t, fieldCount> columns)
 {
     MappedFields mapped;
-    for (std::size_t i = 0; i < checkedFieldCount; ++i)
+    for (std::size_t i = 0; i < fieldCount; ++i)
         mapped[i] = columns[i] != 0;
     return mapped;
 }
 
-Severity severityOf(Problem problem) noexcept
-{
-    return problemRows[static_cast<std::size_t>(problem)].severity;
-}
+Severity severityOf(Problem problem) noexcept { return rowOf(problem).severity; }
 
-std::string_view reasonOf(Problem problem) noexcept
-{
-    return problemRows[static_cast<std::size_t>(problem)].reason;
-}
+std::string_view reasonOf(Problem problem) noexcept { return rowOf(problem).reason; }
 
-void checkRecord(std::span<const std::string_view, checkedFieldCount> values, MappedFields mapped,
+void checkRecord(std::span<const std::string_view, fieldCount> values, MappedFields mapped,
                  std::vector<Finding>& findings)
 {
     findings.clear();
@@ -521,8 +533,7 @@ std::optional<Severity> worstSeverity(std::span<const Finding> findings) noexcep
     return worst;
 }
 
-std::optional<Severity> worstSeverity(std::span<const Finding> findings,
-                                      CheckedField field) noexcept
+std::optional<Severity> worstSeverity(std::span<const Finding> findings, Field field) noexcept
 {
     std::optional<Severity> worst;
     for (const auto& finding : findings) {

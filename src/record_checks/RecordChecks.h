@@ -15,15 +15,11 @@
 
 namespace zaldora::checks {
 
-// The mapped fields of a template record in record order, Vorlagenname first.
-using CheckedField = Field;
-inline constexpr std::size_t checkedFieldCount = fieldCount;
-
-// Which fields have a column; bit i stands for CheckedField i.
-using MappedFields = std::bitset<checkedFieldCount>;
+// Which fields have a column; bit i stands for the field of index i.
+using MappedFields = std::bitset<fieldCount>;
 
 // The fields whose column number is not 0, from the column numbers in record order.
-MappedFields mappedFields(std::span<const std::int64_t, checkedFieldCount> columns);
+MappedFields mappedFields(std::span<const std::int64_t, fieldCount> columns);
 
 // Ordered: the larger is the worse.
 enum class Severity : std::uint8_t { Hint, Error };
@@ -72,7 +68,7 @@ Severity severityOf(Problem problem) noexcept;
 std::string_view reasonOf(Problem problem) noexcept;
 
 struct Finding {
-    CheckedField field;
+    Field field;
     Problem problem;
 
     Severity severity() const noexcept { return severityOf(problem); }
@@ -85,15 +81,14 @@ struct Finding {
 // so a direct debit misses only the mandate fields that have a column. `findings` is cleared
 // first and then holds the findings in field order; a caller checking many records reuses it,
 // so that checking allocates nothing once it has grown.
-void checkRecord(std::span<const std::string_view, checkedFieldCount> values, MappedFields mapped,
+void checkRecord(std::span<const std::string_view, fieldCount> values, MappedFields mapped,
                  std::vector<Finding>& findings);
 
 // The worst severity among the findings, none when there are none.
 std::optional<Severity> worstSeverity(std::span<const Finding> findings) noexcept;
 
 // The worst severity among the findings of one field, e.g. for tinting its cell.
-std::optional<Severity> worstSeverity(std::span<const Finding> findings,
-                                      CheckedField field) noexcept;
+std::optional<Severity> worstSeverity(std::span<const Finding> findings, Field field) noexcept;
 
 // Counts records by their worst finding. Every record counts once: in `withErrors` when it
 // has an error, in `withHints` when it has hints and no error, in neither when it is clean.

@@ -21,18 +21,18 @@ namespace zaldora::checks {
 namespace {
 
 using P = Problem;
-using F = CheckedField;
+using F = Field;
 
 // A record with the given fields filled in and mapped; every other field is empty and unmapped.
 struct Record {
-    std::array<std::string_view, checkedFieldCount> values{};
+    std::array<std::string_view, fieldCount> values{};
     MappedFields mapped;
 
     Record(std::initializer_list<std::pair<F, std::string_view>> fields)
     {
         for (const auto& [field, value] : fields) {
-            values[static_cast<std::size_t>(field)] = value;
-            mapped.set(static_cast<std::size_t>(field));
+            values[indexOf(field)] = value;
+            mapped.set(indexOf(field));
         }
     }
 
@@ -402,7 +402,7 @@ TEST(RecordCheck, checksOnlyFieldsThatAreMappedOrHoldAValue)
 
     // A value without a column comes from no caller, but it is checked like any other.
     Record unmappedValue{};
-    unmappedValue.values[static_cast<std::size_t>(F::Betrag)] = "1,50";
+    unmappedValue.values[indexOf(F::Betrag)] = "1,50";
     EXPECT_EQ(unmappedValue.findings(), (std::vector<Finding>{{F::Betrag, P::AmountComma}}));
 }
 
@@ -469,8 +469,7 @@ TEST(RecordCheck, everyProblemHasItsOwnReason)
 
 TEST(MappedFields, areTheFieldsWithAColumnNumber)
 {
-    const std::array<std::int64_t, checkedFieldCount> columns = {1, 2, 3, 0, 0, 7,
-                                                                 0, 0, 0, 0, 0, 12};
+    const std::array<std::int64_t, fieldCount> columns = {1, 2, 3, 0, 0, 7, 0, 0, 0, 0, 0, 12};
     EXPECT_EQ(mappedFields(columns), MappedFields("100000100111"));
 }
 
