@@ -11,9 +11,18 @@ namespace zaldora {
 
 QString accountScriptPath(const QString& executablePath)
 {
-    const QDir contents = QFileInfo(QFileInfo(executablePath).absolutePath()).dir();
-    return QDir(contents.filePath(QStringLiteral("Resources")))
-        .filePath(QStringLiteral("Kontennamen ermitteln.scpt"));
+    const QString name = QStringLiteral("Kontennamen ermitteln.scpt");
+    const QDir executableFolder = QFileInfo(executablePath).absoluteDir();
+    const QDir contents = QFileInfo(executableFolder.absolutePath()).dir();
+    const QString besideExecutable =
+        QDir(contents.filePath(QStringLiteral("Resources"))).filePath(name);
+    const QString installed = QDir::cleanPath(
+        executableFolder.filePath(QStringLiteral(ZALDORA_DATA_FROM_BIN "/") + name));
+    for (const QString& candidate : {besideExecutable, installed}) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return besideExecutable;
 }
 
 QString Kontennamenermitteln(const QStringList& params, const AccountQueryOptions& options)
@@ -23,7 +32,8 @@ QString Kontennamenermitteln(const QStringList& params, const AccountQueryOption
                                    : options.executablePath;
     if (executable.isEmpty())
         return {};
-    const ScriptLaunch launch = scriptLaunch(accountScriptPath(executable), params);
+    const ScriptLaunch launch =
+        scriptLaunch(accountScriptPath(executable), params, options.scriptRunner);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -56,6 +66,12 @@ QStringList splitAccountNames(const QString& result)
     // Cut on the text itself, so that every piece comes back exactly as it stood, even one
     // that no round through UTF-8 would keep.
     return result.split(QStringLiteral(", "), Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QString withAccountListHint(const QString& message)
+{
+    const QString hint = accountListHint();
+    return hint.isEmpty() ? message : message + QStringLiteral("\n\n") + hint;
 }
 
 } // namespace zaldora

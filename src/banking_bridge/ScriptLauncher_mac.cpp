@@ -4,11 +4,15 @@
 
 namespace zaldora {
 
-ScriptLaunch scriptLaunch(const QString& scriptPath, const QStringList& params)
+ScriptLaunch scriptLaunch(const QString& scriptPath, const QStringList& params,
+                          const QString& runner)
 {
     QStringList arguments{scriptPath};
     arguments.append(params);
-    return {QStringLiteral("/usr/bin/osascript"), arguments};
+    return {runner.isEmpty() ? QStringLiteral("/usr/bin/osascript") : runner, arguments};
 }
+
+// The names come from Zaldora's open account book; the message already says so.
+QString accountListHint() { return {}; }
 
 } // namespace zaldora

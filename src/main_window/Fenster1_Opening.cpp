@@ -34,11 +34,11 @@ void Fenster1::Open()
 
     const QString accounts = m_services.accountNames({});
     if (accounts.isEmpty()) {
-        dialogs().showMessage(QStringLiteral(
+        dialogs().showMessage(withAccountListHint(QStringLiteral(
             "Zuerst bitte Zaldora Plus starten und eine Kontenmappe öffnen. Da das Programm über "
             "AppleScript die Daten sendet, geht dies leider nicht mit der Basis-Version von "
             "Zaldora. Man kann für den Import aber auch die Demoversion der Plus verwenden. Die "
-            "Daten stehen dann danach auch in der Basis-Version zur Verfügung."));
+            "Daten stehen dann danach auch in der Basis-Version zur Verfügung.")));
         m_services.quit(0);
         return;
     }

@@ -1,6 +1,7 @@
 // The account-name query: where the script is found, how its answer is taken, and that every
 // failure, a hung script included, gives the empty text.
 #include "banking_bridge/AccountQuery.h"
+#include "banking_bridge/ScriptLauncher.h"
 
 #include "QtPrinters.h"
 
@@ -8,11 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
+#include <map>
+#include <optional>
 #include <sys/types.h>
 
 using namespace zaldora;
@@ -50,7 +54,8 @@ protected:
 
     QString query(const QStringList& params = {}, std::chrono::milliseconds limit = 30s) const
     {
-        return Kontennamenermitteln(params, {root.filePath(QStringLiteral("bin/program")), limit});
+        return Kontennamenermitteln(params,
+                                    {root.filePath(QStringLiteral("bin/program")), limit, {}});
     }
 
     QTemporaryDir root;
@@ -64,6 +69,37 @@ TEST(AccountScriptPath, isResourcesBesideTheExecutablesFolder)
               QStringLiteral("/Apps/Import.app/Contents/Resources/Kontennamen ermitteln.scpt"));
     EXPECT_EQ(accountScriptPath(QStringLiteral("/opt/zaldora/bin/zaldora-csv-import")),
               QStringLiteral("/opt/zaldora/Resources/Kontennamen ermitteln.scpt"));
+}
+
+TEST(AccountScriptPath, isTheFirstThatExistsOfResourcesAndTheInstalledDataFolder)
+{
+    const QString resources = QStringLiteral("Resources/") + scriptName;
+    const QString installed = QStringLiteral("share/zaldora-csv-import/") + scriptName;
+    struct {
+        QStringList present;
+        QString found;
+    } const layouts[] = {
+        {{}, resources},                     // none: the bundle's place, which then fails
+        {{installed}, installed},            // installed with bin/ and share/
+        {{resources, installed}, resources}, // a build tree or bundle goes first
+        {{QStringLiteral("share/zaldora-csv-import")}, resources}, // only the folder
+    };
+    for (const auto& [present, found] : layouts) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        for (const QString& file : present) {
+            ASSERT_TRUE(QDir(root.path()).mkpath(QFileInfo(root.filePath(file)).path()));
+            if (file.endsWith(scriptName)) {
+                QFile script(root.filePath(file));
+                ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            } else {
+                ASSERT_TRUE(QDir(root.path()).mkpath(file));
+            }
+        }
+        EXPECT_EQ(accountScriptPath(root.filePath(QStringLiteral("bin/zaldora-csv-import"))),
+                  root.filePath(found))
+            << present.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 struct ScriptCase {
@@ -128,15 +164,62 @@ TEST_F(AccountQueryTest, hungScriptIsEndedAndGivesTheEmptyText)
     EXPECT_EQ(errno, ESRCH);
 }
 
-TEST_F(AccountQueryTest, shippedStandInListsTheNamesOfKontenTxt)
-{
+// The shipped stand-in script, in Resources/ beside bin/, with the user's config folder (and
+// home) set to empty folders of the test.
+class ShippedStandIn : public AccountQueryTest {
+protected:
+    void SetUp() override
+    {
 #ifdef Q_OS_MACOS
-    GTEST_SKIP() << "on macOS the account script is the user's compiled AppleScript";
+        GTEST_SKIP() << "on macOS the account script is the compiled AppleScript";
 #endif
-    const QDir shipped(QStringLiteral(ZALDORA_FIXTURES_DIR "/../../resources"));
-    ASSERT_TRUE(QFile::copy(shipped.filePath(scriptName), resource(scriptName)));
-    ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("Konten.txt")),
-                            resource(QStringLiteral("Konten.txt"))));
+        AccountQueryTest::SetUp();
+        const QDir shipped(QStringLiteral(ZALDORA_FIXTURES_DIR "/../../resources"));
+        ASSERT_TRUE(QFile::copy(shipped.filePath(scriptName), resource(scriptName)));
+        ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("Konten.txt")),
+                                resource(QStringLiteral("Konten.txt"))));
+        ASSERT_TRUE(user.isValid());
+        ASSERT_TRUE(QDir(user.path()).mkpath(QStringLiteral("home")));
+        setVariable("HOME", user.filePath(QStringLiteral("home")));
+        setVariable("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")));
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+    void setVariable(const char* name, const QString& value)
+    {
+        if (!saved.contains(name)) {
+            saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                          : std::nullopt;
+        }
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    }
+
+    static void writeList(const QString& path, const QByteArray& list)
+    {
+        ASSERT_TRUE(QFileInfo(path).dir().mkpath(QStringLiteral(".")));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(list);
+    }
+
+    QTemporaryDir user;
+    std::map<const char*, std::optional<QByteArray>> saved;
+};
+
+TEST_F(ShippedStandIn, listsTheNamesOfKontenTxt)
+{
     EXPECT_EQ(query(), QStringLiteral("Girokonto, Tagesgeld"));
 
     struct {
@@ -148,14 +231,55 @@ TEST_F(AccountQueryTest, shippedStandInListsTheNamesOfKontenTxt)
         {"\n\n", QString()},                          // no names: the empty text
     };
     for (const auto& [list, result] : lists) {
-        QFile konten(resource(QStringLiteral("Konten.txt")));
-        ASSERT_TRUE(konten.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        konten.write(list);
-        konten.close();
+        writeList(resource(QStringLiteral("Konten.txt")), list);
         EXPECT_EQ(query(), result) << list.constData();
     }
     ASSERT_TRUE(QFile::remove(resource(QStringLiteral("Konten.txt"))));
     EXPECT_EQ(query(), QString());
+}
+
+TEST_F(ShippedStandIn, readsTheUsersListInTheFileTheMessageNames)
+{
+    // The place the message names is the one Qt gives for the user's config, not the tests'.
+    QStandardPaths::setTestModeEnabled(false);
+    struct {
+        const char* configHome; // null: not set, so ~/.config
+        const char* folder;     // where the user's list lies, below the test's folder
+    } const places[] = {
+        {"config", "config"},
+        {nullptr, "home/.config"},
+        {"", "home/.config"},
+    };
+    for (const auto& [configHome, folder] : places) {
+        setVariable("XDG_CONFIG_HOME", configHome && *configHome
+                                           ? user.filePath(QString::fromLatin1(configHome))
+                                           : QString::fromLatin1(configHome));
+        const QString list = user.filePath(QString::fromLatin1(folder)
+                                           + QStringLiteral("/zaldora-csv-import/Konten.txt"));
+        const QString hint = accountListHint();
+        EXPECT_TRUE(hint.contains(QLatin1Char('\n') + list + QLatin1Char('\n')))
+            << hint.toStdString();
+
+        // Present, the user's list wins over the shipped one, even when it lists nothing.
+        writeList(list, "Eigenes Konto\n");
+        EXPECT_EQ(query(), QStringLiteral("Eigenes Konto")) << folder;
+        writeList(list, "");
+        EXPECT_EQ(query(), QString()) << folder;
+        ASSERT_TRUE(QFile::remove(list));
+        EXPECT_EQ(query(), QStringLiteral("Girokonto, Tagesgeld")) << folder;
+    }
+}
+
+TEST(AccountListHint, followsTheNoAccountsMessageAsItsOwnParagraph)
+{
+    const QString message = QStringLiteral("Zuerst bitte Zaldora Plus starten.");
+    const QString hint = accountListHint();
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(withAccountListHint(message), message);
+#else
+    ASSERT_FALSE(hint.isEmpty());
+    EXPECT_EQ(withAccountListHint(message), message + QStringLiteral("\n\n") + hint);
+#endif
 }
 
 TEST(AccountNames, splitAtEveryCommaBlank)

@@ -3,6 +3,7 @@
 #include "ScriptedServices.h"
 #include "TestFiles.h"
 
+#include "banking_bridge/ScriptLauncher.h"
 #include "main_window/Fenster1.h"
 
 #include <QComboBox>
@@ -185,7 +186,11 @@ private Q_SLOTS:
         };
         MainWindow window(std::move(services));
         window.Open();
-        QCOMPARE(world->dialogs.messages, QStringList{noAccountsMessage});
+        // Where the platform names the file of the names, that follows as a paragraph of its own.
+        const QString hint = zaldora::accountListHint();
+        QCOMPARE(world->dialogs.messages,
+                 QStringList{hint.isEmpty() ? noAccountsMessage
+                                            : noAccountsMessage + QStringLiteral("\n\n") + hint});
         QCOMPARE(messagesAtQuit, 1); // the message comes before the quit
         QCOMPARE(world->quitRequests, 1);
         QCOMPARE(world->exitCode, 0);
