@@ -1,9 +1,12 @@
 #include "app/App.h"
 
 #include "app/About.h"
+#include "main_window/Fenster1.h"
 #include "main_window/Menue.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QTimer>
 
 namespace zaldora {
 
@@ -40,6 +43,15 @@ int App::run()
     if (m_quitRequested)
         return m_exitCode;
     return exec();
+}
+
+void openFileFromCommandLine(Fenster1& window, const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return;
+    // Absolute now, while the working folder is the one the name was given in.
+    const QString file = QFileInfo(arguments.at(1)).absoluteFilePath();
+    QTimer::singleShot(0, &window, [&window, file] { window.openFile(file); });
 }
 
 } // namespace zaldora

@@ -24,6 +24,13 @@ private:
     int m_exitCode = 0;
 };
 
+class Fenster1;
+
+// A file named on the command line (as "Öffnen mit" of a file manager does) is loaded in
+// `window` once the event loop runs, as if it were chosen in the open dialog. Nothing is
+// loaded when the program quits at opening.
+void openFileFromCommandLine(Fenster1& window, const QStringList& arguments);
+
 } // namespace zaldora
 
 // The application object.

@@ -1,5 +1,5 @@
 // Start-up: the file types, the application object with its menu bar, the About command,
-// then the main window, opened; then the event loop.
+// then the main window, opened, with the file named on the command line; then the event loop.
 #include "app/App.h"
 #include "csv_input/FileTypes.h"
 #include "main_window/Fenster1.h"
@@ -8,6 +8,6 @@ int main(int argc, char** argv)
 {
     zaldora::FileTypes::initialise();
     zaldora::App app(argc, argv);
-    ::Fenster1();
+    zaldora::openFileFromCommandLine(*::Fenster1(), QCoreApplication::arguments());
     return app.run();
 }

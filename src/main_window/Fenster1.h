@@ -130,6 +130,8 @@ public:
     void Dateiauswahl();
     // Takes `path` as the source file, as a choice in the open dialog does, without loading.
     void chooseSourceFile(const QString& path);
+    // Chooses and loads `path` as if it were picked in the open dialog.
+    void openFile(const QString& path);
 
     void btn_quit_Action();
     void btn_save_Action();

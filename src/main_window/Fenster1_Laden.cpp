@@ -169,6 +169,11 @@ void Fenster1::dropEvent(QDropEvent* event)
     }
     // A dropped file is chosen and loaded like one picked in the open dialog.
     event->acceptProposedAction();
+    openFile(path);
+}
+
+void Fenster1::openFile(const QString& path)
+{
     chooseSourceFile(path);
     loadChosenFile(*this);
 }

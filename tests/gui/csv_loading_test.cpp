@@ -2,6 +2,7 @@
 // grid's columns and widths, encodings, failures that keep the earlier load, and dropping a file.
 #include "ScriptedServices.h"
 
+#include "app/App.h"
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
 
@@ -403,6 +404,43 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(&w, &drop);
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+    }
+
+    void aFileOnTheCommandLineIsLoadedOnceTheEventLoopRuns()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("geöffnet mit.csv"), "x;y\n");
+        const QString before = QDir::currentPath();
+        struct {
+            QStringList arguments;
+            QString file;         // the chosen file afterwards
+            QStringList messages; // what the window said
+            QStringList rows;
+        } const cases[] = {
+            {{QStringLiteral("zaldora-csv-import")}, QString(), {}, {}},
+            {{QStringLiteral("zaldora-csv-import"), path}, path, {}, {"x|y"}},
+            // A name relative to the working folder at start-up.
+            {{QStringLiteral("zaldora-csv-import"), QStringLiteral("geöffnet mit.csv")},
+             path,
+             {},
+             {"x|y"}},
+            {{QStringLiteral("zaldora-csv-import"), dir.filePath(QStringLiteral("fehlt.csv"))},
+             dir.filePath(QStringLiteral("fehlt.csv")),
+             {chooseFirst},
+             {}},
+        };
+        for (const auto& [arguments, file, messages, rows] : cases) {
+            ScriptedWorld world;
+            MainWindow w(world.services());
+            QVERIFY(QDir::setCurrent(dir.path()));
+            zaldora::openFileFromCommandLine(w, arguments);
+            QVERIFY(QDir::setCurrent(before));
+            QCOMPARE(w.sourceFile(), QString()); // not before the event loop runs
+            QCoreApplication::processEvents();
+            QCOMPARE(w.sourceFile(), file);
+            QCOMPARE(world.dialogs.messages, messages);
+            QCOMPARE(gridRows(w), rows);
+        }
     }
 };
 
