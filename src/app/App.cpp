@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
 
 namespace zaldora {
@@ -15,6 +16,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Zaldora CSV-Import"));
     setApplicationVersion(QStringLiteral(ZALDORA_VERSION));
     setOrganizationName(QStringLiteral("Zaldora CSV-Import"));
+    // Ties the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral(ZALDORA_APP_ID));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(ZALDORA_APP_ID)));
     setQuitOnLastWindowClosed(true);
     // The menu bar exists before any window and is the application's menu bar.
     ::Menü();
