@@ -21,7 +21,7 @@ QString accountListHint()
     const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     const QString list =
         QDir::toNativeSeparators(config.filePath(QStringLiteral("zaldora-csv-import/Konten.txt")));
-    return QStringLiteral("Ohne Zaldora liest das Programm die Kontennamen aus der Datei\n%1\n"
+    return QStringLiteral("Auf diesem System liest das Programm die Kontennamen aus der Datei\n%1\n"
                           "– ein Name je Zeile. Legen Sie die Datei an, falls es sie noch nicht "
                           "gibt.")
         .arg(list);
