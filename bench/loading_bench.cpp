@@ -2,6 +2,7 @@
 // UTF-8, and the widget path from the button press to the first rows on screen.
 //
 //   loading_bench --benchmark_filter=Core     core load: MB/s, peak memory over file size
+//                                             (CsvQuotes: reading CSV quotes)
 //   loading_bench --benchmark_filter=Window   button press to first rows painted (offscreen)
 //
 // The input is generated in a temporary folder: 1,000,000 lines of 10 ";"-separated fields.
@@ -108,7 +109,8 @@ long statusKilobytes(const char* key)
 // Resets the process's peak resident size to its current one (Linux 4.0 and later).
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-void coreLoad(benchmark::State& state, bool latin1)
+void coreLoad(benchmark::State& state, bool latin1,
+              zaldora::QuoteRule quotes = zaldora::QuoteRule::DeleteAll)
 {
     const QString path = latin1 ? inputs().latin1 : inputs().utf8;
     const std::uint64_t bytes = latin1 ? inputs().latin1Bytes : inputs().utf8Bytes;
@@ -120,7 +122,7 @@ void coreLoad(benchmark::State& state, bool latin1)
     for (auto _ : state) {
         const long before = statusKilobytes("VmRSS:");
         resetPeak();
-        auto result = zaldora::loadSourceFile(path, encoding, ";");
+        auto result = zaldora::loadSourceFile(path, encoding, ";", {}, quotes);
         const long peak = statusKilobytes("VmHWM:");
         const long after = statusKilobytes("VmRSS:");
         auto* loaded = std::get_if<zaldora::LoadedSource>(&result);
@@ -146,6 +148,16 @@ void CoreLoadLatin1(benchmark::State& state) { coreLoad(state, true); }
 void CoreLoadUtf8(benchmark::State& state) { coreLoad(state, false); }
 BENCHMARK(CoreLoadLatin1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(CoreLoadUtf8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+void CoreLoadLatin1CsvQuotes(benchmark::State& state)
+{
+    coreLoad(state, true, zaldora::QuoteRule::Csv);
+}
+void CoreLoadUtf8CsvQuotes(benchmark::State& state)
+{
+    coreLoad(state, false, zaldora::QuoteRule::Csv);
+}
+BENCHMARK(CoreLoadLatin1CsvQuotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(CoreLoadUtf8CsvQuotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 class NoDialogs final : public zaldora::UserDialogs {
 public:

@@ -47,6 +47,60 @@ const char* findSpecial(const char* p, const char* const end, char counted, std:
     return p;
 }
 
+// The first of the five `stops` bytes at or after `p`, a block of bytes at a time; `end` when
+// there is none.
+template <class Blocks>
+const char* findStop(const char* p, const char* const end, const std::array<char, 5>& stops)
+{
+    for (; end - p >= static_cast<std::ptrdiff_t>(Blocks::size); p += Blocks::size) {
+        const auto block = Blocks::load(p);
+        const auto hit = Blocks::equal(block, stops[0]) | Blocks::equal(block, stops[1])
+                         | Blocks::equal(block, stops[2]) | Blocks::equal(block, stops[3])
+                         | Blocks::equal(block, stops[4]);
+        if (hit != 0)
+            return p + text::firstMarked<Blocks>(hit);
+    }
+    for (; p < end; ++p) {
+        if (std::find(stops.begin(), stops.end(), *p) != stops.end())
+            return p;
+    }
+    return end;
+}
+
+// Replaces every byte `from` of the `size` bytes at `p` by `to`; how many there were.
+template <class Blocks> std::size_t replaceByte(char* p, std::size_t size, char from, char to)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; at + Blocks::size <= size; at += Blocks::size) {
+        for (auto mask = Blocks::equal(Blocks::load(p + at), from); mask != 0;
+             mask = text::withoutFirst<Blocks>(mask)) {
+            p[at + text::firstMarked<Blocks>(mask)] = to;
+            ++count;
+        }
+    }
+    for (; at < size; ++at) {
+        if (p[at] == from) {
+            p[at] = to;
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Whether `*p` is the LF of a CR LF whose CR has been read (`afterCr`); it is then passed.
+// The CR is forgotten either way.
+inline bool skipsLfAfterCr(bool& afterCr, const char*& p)
+{
+    if (!afterCr)
+        return false;
+    afterCr = false;
+    if (*p != '\n')
+        return false;
+    ++p;
+    return true;
+}
+
 // How many UTF-8 bytes one byte of the file can become at most.
 std::uint64_t growthOf(SourceEncoding encoding)
 {
@@ -92,10 +146,45 @@ std::string separatorInEffect(std::string_view typed)
     return std::string(typed);
 }
 
-SourceLoader::SourceLoader(SourceEncoding encoding, std::string_view separator)
-    : m_decoder(encoding)
+std::string separatorAsTyped(std::string_view inEffect)
 {
-    m_result.separator.assign(separator);
+    if (inEffect == "\t")
+        return "\\t";
+    return std::string(inEffect);
+}
+
+namespace {
+
+bool readsCsvQuotes(std::string_view separator, QuoteRule quotes)
+{
+    return quotes == QuoteRule::Csv
+           && separator.find_first_of(std::string_view("\"\r\n\x1F", 4)) == std::string_view::npos;
+}
+
+} // namespace
+
+std::string storedSeparator(std::string_view separator, QuoteRule quotes)
+{
+    if (readsCsvQuotes(separator, quotes) && !separator.empty())
+        return std::string(1, csvFieldSeparator);
+    return std::string(separator);
+}
+
+SourceLoader::SourceLoader(SourceEncoding encoding, std::string_view separator, QuoteRule quotes)
+    : m_decoder(encoding), m_separator(separator)
+{
+    m_result.separator = storedSeparator(separator, quotes);
+    if (readsCsvQuotes(separator, quotes)) {
+        // The separators are counted as they are replaced; a quote, a line end or a field
+        // separator in the file stops a run of plain bytes, and so does the last byte of a
+        // separator of several, where one may end.
+        m_csvQuotes = true;
+        m_countedSeparator = !separator.empty();
+        const char last = separator.size() > 1 ? separator.back() : '"';
+        m_plainStops = {'"', '\r', '\n', csvFieldSeparator, last};
+        m_quotedStops = {'"', '\r', '\n', csvFieldSeparator, '"'};
+        return;
+    }
     // A separator of one ASCII byte that is neither a line end nor a quote is counted while
     // the line ends are sought: nothing the loader removes from a line (quotes, trailing
     // white space that is not the separator) can be one. A line end stands in for it
@@ -153,6 +242,10 @@ LoadedSource SourceLoader::finish()
     } else {
         decodePiece({}, true);
     }
+    if (m_field == FieldState::Quoted)
+        m_result.unclosedQuote = true; // the field took the rest of the file
+    else if (m_field == FieldState::QuoteInQuoted)
+        m_lastQuote = m_result.lines.buffer().size(); // the file ended with the closing quote
     // A last line without a line end, or the one empty line of an empty file.
     if (m_lineOpen || (m_result.lines.empty() && m_forgottenLines == 0))
         endLine();
@@ -166,6 +259,8 @@ void SourceLoader::forgetCompletedLines()
     m_lineStart -= dropped;
     if (m_lineHasQuote)
         m_lastQuote -= dropped;
+    if (m_csvQuotes)
+        m_matchFrom -= dropped;
 }
 
 void SourceLoader::decodePiece(std::string_view bytes, bool atEnd)
@@ -200,17 +295,16 @@ void SourceLoader::decodePiece(std::string_view bytes, bool atEnd)
 
 void SourceLoader::takeText(std::string_view utf8)
 {
+    if (m_csvQuotes) {
+        takeCsvText(utf8);
+        return;
+    }
     std::string& buffer = m_result.lines.buffer();
     const char* p = utf8.data();
     const char* const end = p + utf8.size();
     while (p < end) {
-        if (m_afterCr) {
-            m_afterCr = false;
-            if (*p == '\n') {
-                ++p;
-                continue;
-            }
-        }
+        if (skipsLfAfterCr(m_afterCr, p))
+            continue;
         const char* const stop =
             findSpecial<text::NativeBlocks>(p, end, m_counted, m_lineSeparators);
         if (stop != p) {
@@ -232,6 +326,103 @@ void SourceLoader::takeText(std::string_view utf8)
     }
 }
 
+void SourceLoader::takeCsvText(std::string_view utf8)
+{
+    std::string& buffer = m_result.lines.buffer();
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        if (skipsLfAfterCr(m_afterCr, p))
+            continue;
+        if (m_field == FieldState::QuoteInQuoted) {
+            if (*p == '"') {
+                buffer += '"';
+                m_field = FieldState::Quoted;
+                ++p;
+                continue;
+            }
+            // The closing quote: trimming stops there, and a separator can stand after it.
+            m_field = FieldState::Plain;
+            m_lastQuote = buffer.size();
+            m_matchFrom = buffer.size();
+        }
+        if (m_field == FieldState::Quoted) {
+            if (skipsLfAfterCr(m_quotedCr, p))
+                continue;
+            const char* const stop = findStop<text::NativeBlocks>(p, end, m_quotedStops);
+            buffer.append(p, static_cast<std::size_t>(stop - p));
+            if (stop == end)
+                break;
+            p = stop + 1;
+            if (*stop == '"') {
+                m_field = FieldState::QuoteInQuoted;
+            } else {
+                // A line end inside quotes is written as a blank, like a tab.
+                buffer += ' ';
+                m_quotedCr = *stop == '\r';
+            }
+            continue;
+        }
+        const char* const stop = findStop<text::NativeBlocks>(p, end, m_plainStops);
+        if (stop != p) {
+            const std::size_t from = buffer.size();
+            buffer.append(p, static_cast<std::size_t>(stop - p));
+            m_lineOpen = true;
+            // A separator of one byte is replaced throughout the run; a longer one is sought
+            // where its last byte stops the run.
+            if (m_separator.size() == 1)
+                m_lineSeparators +=
+                    replaceByte<text::NativeBlocks>(buffer.data() + from, buffer.size() - from,
+                                                    m_separator.front(), csvFieldSeparator);
+        }
+        if (stop == end)
+            break;
+        p = stop + 1;
+        switch (*stop) {
+        case '"':
+            m_lineOpen = true;
+            m_lineHasQuote = true;
+            m_lastQuote = buffer.size();
+            // A quote where nothing of the field has been read opens it; any other is deleted.
+            // (No field holds the field separator, and a closed quote is never followed by
+            // another one, which would have been a doubled quote inside.)
+            if (buffer.size() == m_lineStart || buffer.back() == csvFieldSeparator)
+                m_field = FieldState::Quoted;
+            break;
+        case csvFieldSeparator:
+            buffer += ' ';
+            m_lineOpen = true;
+            break;
+        case '\r':
+        case '\n':
+            endLine();
+            m_matchFrom = buffer.size();
+            m_afterCr = *stop == '\r';
+            break;
+        default:
+            buffer += *stop;
+            m_lineOpen = true;
+            endCsvSeparator();
+            break;
+        }
+    }
+}
+
+void SourceLoader::endCsvSeparator()
+{
+    // The separator's last byte was just written: where the whole separator stands before it,
+    // since the field's start or its closing quote, it becomes the one field separator.
+    std::string& buffer = m_result.lines.buffer();
+    const std::size_t length = m_separator.size();
+    if (buffer.size() - m_matchFrom < length
+        || std::string_view(buffer).substr(buffer.size() - length) != m_separator)
+        return;
+    buffer.resize(buffer.size() - length);
+    buffer += csvFieldSeparator;
+    ++m_lineSeparators;
+    m_matchFrom = buffer.size();
+}
+
 std::size_t SourceLoader::trimmedEnd(std::string_view buffer, std::size_t floor) const
 {
     std::size_t end = buffer.size();
@@ -245,8 +436,7 @@ std::size_t SourceLoader::trimmedEnd(std::string_view buffer, std::size_t floor)
             --start;
         const std::string_view last = buffer.substr(start, end - start);
         // White space that is part of the separator divides fields and stays.
-        if (!text::isWhiteSpace(text::codePointOf(last))
-            || text::containsText(m_result.separator, last))
+        if (!text::isWhiteSpace(text::codePointOf(last)) || text::containsText(m_separator, last))
             break;
         end = start;
     }
@@ -278,9 +468,9 @@ void SourceLoader::endLine()
 }
 
 LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
-                            std::string_view separator, std::size_t pieceBytes)
+                            std::string_view separator, std::size_t pieceBytes, QuoteRule quotes)
 {
-    SourceLoader loader(encoding, separator);
+    SourceLoader loader(encoding, separator, quotes);
     loader.reserveFor(bytes.size());
     pieceBytes = std::max<std::size_t>(pieceBytes, 1);
     for (std::size_t at = 0; at < bytes.size(); at += pieceBytes)
@@ -297,13 +487,13 @@ constexpr std::size_t streamPieceBytes = 256U << 10U;
 } // namespace
 
 LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
-                          const LoadProgress& progress)
+                          const LoadProgress& progress, QuoteRule quotes)
 {
     std::optional<SourceLoader> loader;
     const FileReadEnd end = readFileInPieces(
         path, pieceBytes,
         [&](const OpenedFile& file) -> std::optional<QString> {
-            loader.emplace(encoding, separator);
+            loader.emplace(encoding, separator, quotes);
             loader->reserveFor(file.size);
             return std::nullopt;
         },
@@ -342,6 +532,8 @@ bool handOnRest(SourceLoader& loader, StreamedSource& result, const LineChunks& 
 {
     LoadedSource rest = loader.finish();
     result.columnCount = rest.columnCount;
+    result.separator = std::move(rest.separator);
+    result.unclosedQuote = rest.unclosedQuote;
     if (rest.lines.empty())
         return true;
     result.lineCount += rest.lines.size();
@@ -353,9 +545,9 @@ bool handOnRest(SourceLoader& loader, StreamedSource& result, const LineChunks& 
 StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
                               std::string_view separator, const LineChunks& take,
                               const std::optional<FileStamp>& expected,
-                              const LoadProgress& progress)
+                              const LoadProgress& progress, QuoteRule quotes)
 {
-    SourceLoader loader(encoding, separator);
+    SourceLoader loader(encoding, separator, quotes);
     StreamedSource result;
     const FileReadEnd end = readFileInPieces(
         path, streamPieceBytes,
@@ -385,9 +577,9 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
 
 StreamedSource streamSourceText(std::string_view bytes, SourceEncoding encoding,
                                 std::string_view separator, const LineChunks& take,
-                                std::size_t pieceBytes)
+                                std::size_t pieceBytes, QuoteRule quotes)
 {
-    SourceLoader loader(encoding, separator);
+    SourceLoader loader(encoding, separator, quotes);
     StreamedSource result;
     pieceBytes = std::max<std::size_t>(pieceBytes, 1);
     for (std::size_t at = 0; at < bytes.size(); at += pieceBytes) {

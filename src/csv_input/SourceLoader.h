@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,15 +23,42 @@ namespace zaldora {
 // anything else is used as typed.
 std::string separatorInEffect(std::string_view typed);
 
+// The separator as it is typed into the form: a tab as "\t".
+std::string separatorAsTyped(std::string_view inEffect);
+
+// How the double quotes of a source line are read.
+enum class QuoteRule {
+    // Every quote is deleted; a separator between quotes divides all the same.
+    DeleteAll,
+    // CSV (RFC 4180): a field that begins with a quote runs to its closing quote, and holds
+    // the separators and line ends before it; a doubled quote inside stands for one. Every
+    // other quote is deleted. A line end inside quotes becomes a blank and joins the lines;
+    // a quote left open takes the rest of the file. A separator that holds a quote or a line
+    // end leaves the quotes to the first rule.
+    Csv,
+};
+
+// With CSV quotes, the stored lines hold their fields joined by this byte, so that a
+// separator inside a field no longer divides it (one in the file becomes a blank).
+inline constexpr char csvFieldSeparator = '\x1F';
+
+// The separator that divides the stored lines into fields: the one in effect, or
+// csvFieldSeparator for CSV quotes (none for an empty separator, which divides nothing).
+std::string storedSeparator(std::string_view separator, QuoteRule quotes);
+
 // A whole file, read and cleaned.
 struct LoadedSource {
     // One entry per line of the file, in UTF-8, without its line end, trailing white space
-    // removed and every double quote deleted; an empty file gives one empty line.
+    // removed and every double quote deleted; an empty file gives one empty line. With CSV
+    // quotes, one entry per record instead, its quotes read by that rule.
     SourceLines lines;
     // The largest field count of a line that contains the separator; 0 when none does.
     // With an empty separator every line is one field, so it is 1.
     std::int64_t columnCount = 0;
+    // The separator that divides the lines into fields (storedSeparator()).
     std::string separator;
+    // With CSV quotes: a quote was still open at the end of the file.
+    bool unclosedQuote = false;
 };
 
 // Why a file could not be loaded; nothing of it has been kept.
@@ -47,13 +75,16 @@ using LoadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 
 // Reads the file at `path` whole, in pieces; either the complete result or an error.
 LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
-                          const LoadProgress& progress = {});
+                          const LoadProgress& progress = {},
+                          QuoteRule quotes = QuoteRule::DeleteAll);
 
 // A file read through without keeping its lines.
 struct StreamedSource {
     std::uint64_t lineCount = 0;
-    // As LoadedSource::columnCount.
+    // As in LoadedSource.
     std::int64_t columnCount = 0;
+    std::string separator;
+    bool unclosedQuote = false;
     FileStamp stamp; // the file as it was read
 };
 
@@ -70,22 +101,26 @@ using LineChunks = std::function<bool(const SourceLines& lines)>;
 StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
                               std::string_view separator, const LineChunks& take,
                               const std::optional<FileStamp>& expected = {},
-                              const LoadProgress& progress = {});
+                              const LoadProgress& progress = {},
+                              QuoteRule quotes = QuoteRule::DeleteAll);
 
 // The same for bytes in memory, fed in pieces of `pieceBytes` as a file would be read; the
 // stamp stays empty.
 StreamedSource streamSourceText(std::string_view bytes, SourceEncoding encoding,
                                 std::string_view separator, const LineChunks& take,
-                                std::size_t pieceBytes = 1U << 20U);
+                                std::size_t pieceBytes = 1U << 20U,
+                                QuoteRule quotes = QuoteRule::DeleteAll);
 
 // Loads bytes in memory, fed in pieces of `pieceBytes` as a file would be read.
 LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
-                            std::string_view separator, std::size_t pieceBytes = 1U << 20U);
+                            std::string_view separator, std::size_t pieceBytes = 1U << 20U,
+                            QuoteRule quotes = QuoteRule::DeleteAll);
 
 // The streaming loader behind both: feed the file's bytes in pieces of any size, then finish.
 class SourceLoader {
 public:
-    SourceLoader(SourceEncoding encoding, std::string_view separator);
+    SourceLoader(SourceEncoding encoding, std::string_view separator,
+                 QuoteRule quotes = QuoteRule::DeleteAll);
 
     // Room for the text of a file of this many bytes, so the buffer never moves while loading.
     void reserveFor(std::uint64_t fileBytes);
@@ -104,6 +139,8 @@ public:
 private:
     void decodePiece(std::string_view bytes, bool atEnd);
     void takeText(std::string_view utf8);
+    void takeCsvText(std::string_view utf8);
+    void endCsvSeparator();
     void endLine();
     std::size_t trimmedEnd(std::string_view buffer, std::size_t floor) const;
 
@@ -124,6 +161,20 @@ private:
     char m_counted = '\n';            // the byte counted
     std::size_t m_lineSeparators = 0; // separators in the current line so far
     std::uint64_t m_forgottenLines = 0;
+    std::string m_separator; // as given: white space in it is never trimmed
+
+    // Reading CSV quotes.
+    enum class FieldState : std::uint8_t {
+        Plain,         // outside quotes
+        Quoted,        // inside the quotes
+        QuoteInQuoted, // a quote inside the quotes: the closing one, or the first of two
+    };
+    bool m_csvQuotes = false;
+    FieldState m_field = FieldState::Plain;
+    bool m_quotedCr = false;     // a CR inside quotes: an LF right after it is the same line end
+    std::size_t m_matchFrom = 0; // buffer offset from which a separator can stand
+    std::array<char, 5> m_plainStops{};
+    std::array<char, 5> m_quotedStops{};
 };
 
 } // namespace zaldora
