@@ -172,6 +172,7 @@ PreparedExport prepareExport(const ConversionSettings& settings, std::size_t sta
     plan.separator = std::string(separator);
     plan.ignoreText = settings.ignoreText.toStdString();
     plan.accountName = asOneField(settings.account.toStdString());
+    plan.convertAmounts = settings.convertAmounts;
     return prepared;
 }
 

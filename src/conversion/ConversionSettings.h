@@ -26,6 +26,7 @@ struct ConversionSettings {
     QString startMarker;                     // "Datenanfang:"
     QString ignoreText;                      // "Ignorieren:"
     QString account;                         // the order account, record field 1
+    bool convertAmounts = false;             // Betrag as 1234.56 ("1.234,56 €" and the like)
 
     QString& column(Field field) { return columns[indexOf(field)]; }
     const QString& column(Field field) const { return columns[indexOf(field)]; }

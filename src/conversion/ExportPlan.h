@@ -15,7 +15,8 @@ struct ExportPlan {
     std::size_t startRow = 0; // the heading line; only the lines after it yield records
     std::string separator;
     std::string ignoreText;
-    std::string accountName; // as written: a tab or a line end in it is a blank
+    std::string accountName;     // as written: a tab or a line end in it is a blank
+    bool convertAmounts = false; // Betrag written as 1234.56 where it reads as an amount
 };
 
 } // namespace zaldora

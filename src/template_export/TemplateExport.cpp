@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,11 +88,15 @@ constexpr std::size_t copySlack = 16;
 // start (`readable` is the end of that text) goes in one fixed 16-byte move, which costs less
 // than a call to memcpy for the typical field of ten or fifteen bytes. The bytes beyond it are
 // overwritten by what follows.
-char* copyField(char* to, std::string_view bytes, const char* readable)
+char* copyField(char* to, std::string_view bytes, std::string_view text)
 {
     if (bytes.empty())
         return to;
-    if (bytes.size() <= copySlack
+    // Only a field within the lines' text has that text's bytes after it; a converted amount
+    // lives elsewhere.
+    const char* const readable = text.data() + text.size();
+    if (bytes.size() <= copySlack && std::less_equal<>()(text.data(), bytes.data())
+        && std::less<>()(bytes.data(), readable)
         && readable - bytes.data() >= static_cast<std::ptrdiff_t>(copySlack))
         std::memcpy(to, bytes.data(), copySlack);
     else
@@ -109,10 +114,10 @@ char* copyBytes(char* to, std::string_view bytes)
 
 // One record: the account, the twelve fields, tabs between them and a line feed. A tab inside
 // a field would add a field to the record, so it goes out as one blank.
-// The values are views of the lines' text, which ends at `textEnd`.
+// The values are mostly views of the lines' `text`.
 void writeRecord(BufferedSink& sink, std::string_view account,
                  const std::array<std::string_view, fieldCount>& values, bool mayHoldTabs,
-                 const char* textEnd)
+                 std::string_view text)
 {
     std::size_t size = account.size() + fieldCount + 1;
     for (const std::string_view value : values)
@@ -122,7 +127,7 @@ void writeRecord(BufferedSink& sink, std::string_view account,
         for (const std::string_view value : values) {
             *at++ = '\t';
             char* const field = at;
-            at = copyField(at, value, textEnd);
+            at = copyField(at, value, text);
             if (mayHoldTabs)
                 std::replace(field, at, '\t', ' ');
         }
@@ -194,6 +199,8 @@ bool RecordWriter::write(const SourceLines& lines)
     // the current line (or the buffer's end). With a tab as the separator no field holds one.
     const bool fieldsMayHoldTabs = plan.separator != "\t";
     const char* const textEnd = lines.empty() ? nullptr : lines[0].data() + lines.textBytes();
+    const std::string_view allText =
+        lines.empty() ? std::string_view() : std::string_view(lines[0].data(), lines.textBytes());
     const char* nextTab = nullptr;
 
     // The start row is the heading line: its own record is never written.
@@ -204,6 +211,7 @@ bool RecordWriter::write(const SourceLines& lines)
         const std::string_view line = lines[r];
         if (roleOfLine(plan, first + r, line, m_fields, values) != LineRole::Record)
             continue;
+        toWrittenValues(plan, values, m_amount);
         bool mayHoldTabs = false;
         if (fieldsMayHoldTabs) {
             if (nextTab == nullptr || nextTab < line.data()) {
@@ -213,7 +221,7 @@ bool RecordWriter::write(const SourceLines& lines)
             }
             mayHoldTabs = nextTab < line.data() + line.size();
         }
-        writeRecord(sink, plan.accountName, values, mayHoldTabs, textEnd);
+        writeRecord(sink, plan.accountName, values, mayHoldTabs, allText);
     }
     return sink.ok();
 }

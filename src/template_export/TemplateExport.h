@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,7 @@ private:
     const ExportPlan& m_plan;
     std::unique_ptr<BufferedSink> m_sink;
     std::vector<std::string_view> m_fields;
+    std::string m_amount;      // a converted amount of the record being written
     std::size_t m_nextRow = 0; // the source line index of the next line handed over
 };
 

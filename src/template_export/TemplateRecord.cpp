@@ -1,5 +1,6 @@
 #include "template_export/TemplateRecord.h"
 
+#include "text/Amounts.h"
 #include "text/TextRules.h"
 
 #include <algorithm>
@@ -37,6 +38,15 @@ LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view li
     if (std::all_of(values.begin(), values.end(), text::isBlank))
         return LineRole::Empty;
     return LineRole::Record;
+}
+
+void toWrittenValues(const ExportPlan& plan, RecordValues& values, std::string& storage)
+{
+    if (!plan.convertAmounts)
+        return;
+    std::string_view& amount = values[indexOf(Field::Betrag)];
+    storage = text::convertedAmount(amount);
+    amount = storage;
 }
 
 QString reasonForRole(LineRole role)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zaldora {
@@ -30,6 +31,11 @@ using RecordValues = std::array<std::string_view, fieldCount>;
 // highest mapped column; see fieldsNeeded).
 LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view line,
                     std::span<std::string_view> scratch, RecordValues& values);
+
+// Turns the values of a Record into the texts written, where they differ from the source:
+// the amount, when the plan converts amounts (`storage` then holds it). Tabs and line ends
+// inside a value are the writer's business.
+void toWrittenValues(const ExportPlan& plan, RecordValues& values, std::string& storage);
 
 // How many leading fields of a line a plan's record needs: its highest mapped column.
 std::size_t fieldsNeeded(const ExportPlan& plan);

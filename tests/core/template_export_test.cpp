@@ -522,5 +522,24 @@ TEST_F(TemplatesFile, aFailedWriteLeavesTheExistingFileAsItWas)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vorlagen.txt")});
 }
 
+TEST(TemplateRecords, convertedAmountsAreWrittenOnlyWhenAskedFor)
+{
+    // Short and long amounts, so the converted text is copied however long it is.
+    const SourceLines lines = linesOf({"Vorlage;Betrag", "V1;1.234,56 €", "V2;12,50-",
+                                       "V3;keine Zahl", "V4;1.234.567.890,1 EUR"});
+    ConversionSettings form = formWith({{0, "1"}, {5, "2"}});
+    EXPECT_EQ(exportTo(lines, ";", 2, form).output,
+              record("Giro", {"V1", "", "", "", "", "1.234,56 €"})
+                  + record("Giro", {"V2", "", "", "", "", "12,50-"})
+                  + record("Giro", {"V3", "", "", "", "", "keine Zahl"})
+                  + record("Giro", {"V4", "", "", "", "", "1.234.567.890,1 EUR"}));
+    form.convertAmounts = true;
+    EXPECT_EQ(exportTo(lines, ";", 2, form).output,
+              record("Giro", {"V1", "", "", "", "", "1234.56"})
+                  + record("Giro", {"V2", "", "", "", "", "-12.50"})
+                  + record("Giro", {"V3", "", "", "", "", "keine Zahl"})
+                  + record("Giro", {"V4", "", "", "", "", "1234567890.10"}));
+}
+
 } // namespace
 } // namespace zaldora
