@@ -5,6 +5,8 @@
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -174,12 +176,8 @@ TEST(CsvQuotes, aQuotedFieldInUtf16IsReadAsInUtf8)
 {
     // Little-endian with its mark: the quotes and line ends are bytes apart from their zeros.
     const std::string_view text = "\"Müller; Anna\";\"1.234,56\"\r\n\"x\ny\";2\r\n";
-    std::string utf16 = "\xFF\xFE";
-    for (const char32_t cp :
-         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
-        utf16 += static_cast<char>(cp & 0xFF);
-        utf16 += static_cast<char>(cp >> 8);
-    }
+    const std::string utf16 = testfiles::utf16Bytes(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String());
     for (std::size_t piece = 1; piece <= utf16.size(); piece += 7) {
         const LoadedSource loaded =
             loadSourceText(utf16, SourceEncoding::Utf16, ";", piece, QuoteRule::Csv);

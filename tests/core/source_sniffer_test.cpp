@@ -1,6 +1,9 @@
 // The hints after a load: an encoding or separator that fits a file's first bytes plainly
 // better than the chosen one.
+#include "conversion/Fields.h"
 #include "csv_input/SourceSniffer.h"
+
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -61,31 +64,9 @@ const std::map<char32_t, char>& upperHalf(Form form)
     }
 }
 
-std::u32string codePoints(std::string_view utf8)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1 ? lead : lead & (0xFFU >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
-        out += cp;
-        i += length;
-    }
-    return out;
-}
-
 // The UTF-8 text in the given form; "€" becomes "EUR" where the code page has no euro sign.
 std::string encoded(std::string_view utf8, Form form)
 {
-    std::string out;
-    const auto unit = [&](char32_t u, bool bigEndian) {
-        const char high = static_cast<char>(u >> 8);
-        const char low = static_cast<char>(u & 0xFF);
-        out += bigEndian ? high : low;
-        out += bigEndian ? low : high;
-    };
     switch (form) {
     case Form::Utf8WithMark:
         return "\xEF\xBB\xBF" + std::string(utf8);
@@ -93,19 +74,17 @@ std::string encoded(std::string_view utf8, Form form)
         return std::string(utf8);
     case Form::Utf16Le:
     case Form::Utf16LeWithMark:
-    case Form::Utf16BeWithMark: {
-        const bool bigEndian = form == Form::Utf16BeWithMark;
-        if (form != Form::Utf16Le)
-            unit(0xFEFF, bigEndian);
-        for (const char32_t cp : codePoints(utf8))
-            unit(cp, bigEndian);
-        return out;
-    }
+    case Form::Utf16BeWithMark:
+        return testfiles::utf16Bytes(
+            QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String(),
+            form == Form::Utf16BeWithMark, form != Form::Utf16Le);
     default:
         break;
     }
+    std::string out;
     const auto& table = upperHalf(form);
-    for (const char32_t cp : codePoints(utf8)) {
+    for (const auto cp :
+         QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUcs4()) {
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (const auto found = table.find(cp); found != table.end()) {
@@ -150,25 +129,12 @@ struct FormCase {
     std::optional<SourceEncoding> offered;
 };
 
-constexpr SourceEncoding allEncodings[] = {SourceEncoding::Latin1, SourceEncoding::MacRoman,
-                                           SourceEncoding::Utf8,   SourceEncoding::Utf16,
-                                           SourceEncoding::Cp850,  SourceEncoding::Cp1252};
-
+// Every row of the encoding menu, by its name there.
 std::string nameOf(SourceEncoding e)
 {
-    switch (e) {
-    case SourceEncoding::Latin1:
-        return "ISOLatin1";
-    case SourceEncoding::MacRoman:
-        return "MacRoman";
-    case SourceEncoding::Utf8:
-        return "UTF-8";
-    case SourceEncoding::Utf16:
-        return "UTF-16";
-    case SourceEncoding::Cp850:
-        return "DOSLatin1";
-    case SourceEncoding::Cp1252:
-        return "WindowsANSI";
+    for (const EncodingInfo& info : encodingTable) {
+        if (info.encoding == e)
+            return std::string(info.name);
     }
     return "?";
 }
@@ -192,7 +158,7 @@ TEST(SuggestedEncoding, aGermanExportInEachEncodingIsRecognisedUnderEveryOtherRo
     for (const FormCase& c : formCases) {
         for (const char separator : {';', ',', '\t', '|'}) {
             const std::string bytes = encoded(germanSample(separator), c.form);
-            for (const SourceEncoding chosen : allEncodings) {
+            for (const auto& [name, chosen] : encodingTable) {
                 std::optional<SourceEncoding> expected = c.offered;
                 // ISO 8859-1 text reads the same in Windows ANSI: nothing to offer.
                 if (chosen == c.encoding
@@ -236,7 +202,7 @@ TEST(SuggestedEncoding, pureAsciiAndAmbiguousCodePagesGiveNoSuggestion)
         {"letters of no German word", "Code;Wert\nX\xC1\xC9;1\nY\xCD\xD3;2\n"},
     };
     for (const NoGuessCase& c : cases) {
-        for (const SourceEncoding chosen : allEncodings) {
+        for (const auto& [name, chosen] : encodingTable) {
             if (chosen == SourceEncoding::Utf16)
                 continue; // below
             EXPECT_EQ(nameOf(suggestedEncoding(c.bytes, chosen)), "nothing")
