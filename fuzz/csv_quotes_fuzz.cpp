@@ -1,0 +1,98 @@
+// Fuzzing the loader's CSV quotes. The input's first byte picks the encoding row, the second
+// the separator's length and the size of the pieces the bytes are fed in; the separator's
+// bytes follow, then the file. Whole, in pieces and streamed, the lines must agree; without
+// quotes they must split as under the rule that deletes every quote.
+#include "conversion/Fields.h"
+#include "csv_input/SourceLoader.h"
+#include "csv_input/TextDecoder.h"
+#include "text/TextRules.h"
+
+#include "Require.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::vector<std::vector<std::string>> fieldsOf(const zaldora::SourceLines& lines,
+                                               std::string_view separator)
+{
+    std::vector<std::vector<std::string>> out;
+    std::vector<std::string_view> fields;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        zaldora::text::splitFields(lines[i], separator, fields);
+        out.emplace_back(fields.begin(), fields.end());
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int row = static_cast<int>(data[0] % 8) - 1; // -1 to 6
+    const std::size_t separatorBytes = data[1] % 4;
+    const std::size_t piece = 1 + (data[1] >> 2);
+    if (size < 2 + separatorBytes)
+        return 0;
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
+
+    // The separator comes from a text field, so it is valid UTF-8.
+    zaldora::TextDecoder separatorDecoder(zaldora::SourceEncoding::Latin1);
+    std::size_t used = 0;
+    const std::string separator = zaldora::separatorInEffect(
+        separatorDecoder.decode(raw.substr(2, separatorBytes), true, used));
+    const std::string_view file = raw.substr(2 + separatorBytes);
+    const auto encoding = zaldora::encodingForRow(row);
+    constexpr auto csv = zaldora::QuoteRule::Csv;
+
+    const zaldora::LoadedSource whole =
+        zaldora::loadSourceText(file, encoding, separator, 1U << 20U, csv);
+    const zaldora::LoadedSource pieces =
+        zaldora::loadSourceText(file, encoding, separator, piece, csv);
+    std::vector<std::string> streamed;
+    const zaldora::StreamedSource scanned = zaldora::streamSourceText(
+        file, encoding, separator,
+        [&](const zaldora::SourceLines& lines) {
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                streamed.emplace_back(lines[i]);
+            return true;
+        },
+        piece, csv);
+
+    const std::string stored = zaldora::storedSeparator(separator, csv);
+    require(whole.separator == stored && scanned.separator == stored);
+    require(whole.lines.size() >= 1);
+    require(whole.lines.size() == pieces.lines.size() && whole.lines.size() == streamed.size());
+    require(whole.columnCount == pieces.columnCount && whole.columnCount == scanned.columnCount);
+    require(whole.unclosedQuote == pieces.unclosedQuote
+            && whole.unclosedQuote == scanned.unclosedQuote);
+
+    std::int64_t widest = stored.empty() ? 1 : 0;
+    for (std::size_t i = 0; i < whole.lines.size(); ++i) {
+        const std::string_view line = whole.lines[i];
+        require(line == pieces.lines[i] && line == streamed[i]);
+        require(line.find_first_of("\r\n") == std::string_view::npos);
+        const auto count = static_cast<std::int64_t>(zaldora::text::fieldCount(line, stored));
+        if (count > 1)
+            widest = std::max(widest, count);
+    }
+    require(whole.columnCount == widest);
+
+    // Without a quote or a field separator byte in the file, the rules split alike.
+    if (encoding != zaldora::SourceEncoding::Utf16
+        && file.find_first_of(std::string_view("\"\x1F", 2)) == std::string_view::npos) {
+        const zaldora::LoadedSource deleted = zaldora::loadSourceText(file, encoding, separator);
+        require(fieldsOf(whole.lines, whole.separator)
+                == fieldsOf(deleted.lines, deleted.separator));
+        require(whole.columnCount == deleted.columnCount);
+        require(!whole.unclosedQuote);
+    }
+    return 0;
+}
