@@ -7,6 +7,7 @@
 #include "csv_input/TextDecoder.h"
 #include "text/TextRules.h"
 
+#include "LoaderInput.h"
 #include "Require.h"
 
 #include <algorithm>
@@ -34,22 +35,13 @@ std::vector<std::vector<std::string>> fieldsOf(const zaldora::SourceLines& lines
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
+    const std::optional<LoaderInput> input = loaderInput(data, size);
+    if (!input)
         return 0;
-    const int row = static_cast<int>(data[0] % 8) - 1; // -1 to 6
-    const std::size_t separatorBytes = data[1] % 4;
-    const std::size_t piece = 1 + (data[1] >> 2);
-    if (size < 2 + separatorBytes)
-        return 0;
-    const std::string_view raw(reinterpret_cast<const char*>(data), size);
-
-    // The separator comes from a text field, so it is valid UTF-8.
-    zaldora::TextDecoder separatorDecoder(zaldora::SourceEncoding::Latin1);
-    std::size_t used = 0;
-    const std::string separator = zaldora::separatorInEffect(
-        separatorDecoder.decode(raw.substr(2, separatorBytes), true, used));
-    const std::string_view file = raw.substr(2 + separatorBytes);
-    const auto encoding = zaldora::encodingForRow(row);
+    const std::string& separator = input->separator;
+    const std::string_view file = input->file;
+    const std::size_t piece = input->piece;
+    const zaldora::SourceEncoding encoding = input->encoding;
     constexpr auto csv = zaldora::QuoteRule::Csv;
 
     const zaldora::LoadedSource whole =
