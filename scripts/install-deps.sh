@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-dejavu-core
-  desktop-file-utils appstream groff-base libxml2-utils dpkg-dev
+  desktop-file-utils appstream groff-base libxml2-utils dpkg-dev file
 )
 
 missing=()
