@@ -36,8 +36,8 @@ share/icons/hicolor/128x128/apps/$app_id.png
 share/icons/hicolor/256x256/apps/$app_id.png
 share/icons/hicolor/512x512/apps/$app_id.png
 share/icons/hicolor/scalable/apps/$app_id.svg
-share/man/man1/zaldora-csv-import.1
-share/man/man1/zaldora-vorlagen.1
+share/man/man1/zaldora-csv-import.1.gz
+share/man/man1/zaldora-vorlagen.1.gz
 share/metainfo/$app_id.metainfo.xml
 share/zaldora-csv-import/Konten.txt
 share/zaldora-csv-import/Kontennamen ermitteln.scpt
@@ -69,18 +69,20 @@ grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "AppStream-Daten ohne Eintrag für Version $version"
 
 # --- Manual pages: no groff warnings, the program's version, every option of --help.
-for page in "$prefix"/share/man/man1/*.1; do
-    if ! out=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$page" 2>&1) || [ -n "$out" ]; then
-        fail "groff zu $(basename "$page"): $out"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    name=$(basename "$page" .1.gz)
+    gunzip -c "$page" >"$root/$name.1" || fail "$page ist nicht mit gzip gepackt"
+    if ! out=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$root/$name.1" 2>&1) || [ -n "$out" ]; then
+        fail "groff zu $name.1: $out"
     fi
-    grep -q "^\.TH .* \"$(basename "$page" .1) $version\"" "$page" ||
-        fail "$(basename "$page") nennt nicht die Version $version"
+    grep -q "^\.TH .* \"$name $version\"" "$root/$name.1" ||
+        fail "$name.1 nennt nicht die Version $version"
 done
 help=$("$prefix/bin/zaldora-vorlagen" --help) || fail "zaldora-vorlagen --help schlug fehl"
 options=$(printf '%s\n' "$help" | sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z0-9-]*\).*/\2/p')
 [ "$(printf '%s\n' "$options" | wc -l)" -ge 20 ] || fail "zu wenige Optionen in --help: $options"
 for option in $options; do
-    grep -qF -- "${option//-/\\-}" "$prefix/share/man/man1/zaldora-vorlagen.1" ||
+    grep -qF -- "${option//-/\\-}" "$root/zaldora-vorlagen.1" ||
         fail "Handbuchseite ohne $option"
 done
 
