@@ -106,6 +106,14 @@ int convert(const Request& request, ProgressLine& progress)
         report(progress, missingSourceMessage(sourcePath));
         return SourceUnreadable;
     }
+    // Writing over the source would destroy it before, or while, it is read.
+    const QString output = request.output == QLatin1String(standardOutputName)
+                               ? QStringLiteral("/dev/stdout")
+                               : request.output;
+    if (const QString refused = checkOutputIsNotSource(output, sourcePath); !refused.isEmpty()) {
+        report(progress, refused);
+        return NotWritten;
+    }
     const QString sourceName = sourceInfo.fileName();
     const SourceEncoding encoding = settings.encoding();
     const std::string separator = separatorInEffect(utf8(settings.separator));

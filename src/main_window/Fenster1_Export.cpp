@@ -48,7 +48,9 @@ QString Fenster1::buchung_erzeugen()
         dialogs().chooseFileToSave(QStringLiteral("Vorlagen.txt"), QStringLiteral("text/plain"));
     if (target.isEmpty())
         return fehler;
-    const QString failure = saveTemplatesFile(prepared.plan, zeilen, target);
+    QString failure = checkOutputIsNotSource(target, f);
+    if (failure.isEmpty())
+        failure = saveTemplatesFile(prepared.plan, zeilen, target);
     if (!failure.isEmpty()) {
         dialogs().showMessage(failure);
         return fehler;

@@ -1,11 +1,11 @@
 #include "settings/SettingsFile.h"
 
+#include "file_output/FileOutput.h"
 #include "text/TextRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -59,6 +59,24 @@ struct FileCloser {
     int fd;
     ~FileCloser() { ::close(fd); }
 };
+
+// Makes `folder` and the folders above it that are missing; 0 or the errno that stopped it.
+int makeFolder(const std::string& folder)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const std::size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (const int error = makeFolder(folder.substr(0, slash)); error != 0)
+            return error;
+    }
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
 
 } // namespace
 
@@ -155,26 +173,17 @@ QString reasonFor(ReadStatus status)
 
 QString writeSettingsFile(const QString& path, const QByteArray& content)
 {
-    const QString failure =
-        QStringLiteral("Die Einstellungen konnten nicht gespeichert werden (%1).")
-            .arg(QDir::toNativeSeparators(path));
-    // Only a regular file is replaced: a device or a pipe at that place stays what it is.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile())
-        return failure;
     // The configuration folder may not exist yet on a fresh system.
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return failure;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return failure;
-    }
-    if (!file.commit())
-        return failure;
-    return {};
+    int error = makeFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
+    // Only a regular file is replaced: a device or a pipe at that place stays what it is.
+    if (error == 0)
+        error = writeOutputFile(path, OtherTargets::Refuse, [&](QIODevice& out) {
+                    return out.write(content) == content.size();
+                }).error;
+    if (error == 0)
+        return {};
+    return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden (%1).\n\n%2")
+        .arg(QDir::toNativeSeparators(path), writeFailureReason(error));
 }
 
 } // namespace zaldora::settings

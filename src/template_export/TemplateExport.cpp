@@ -1,12 +1,12 @@
 #include "template_export/TemplateExport.h"
 
+#include "file_output/FileOutput.h"
 #include "template_export/TemplateRecord.h"
-
 #include "text/TextRules.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -150,33 +150,6 @@ void writeRecord(BufferedSink& sink, std::string_view account,
     sink.put('\n');
 }
 
-// The German reason for a failed save, with the system's own words for the detail.
-QString failureReason(QFileDevice::FileError error, const QString& detail)
-{
-    QString reason;
-    switch (error) {
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-        reason = QStringLiteral("Die Datei lässt sich an diesem Ort nicht anlegen.");
-        break;
-    case QFileDevice::WriteError:
-    case QFileDevice::ResourceError:
-        reason = QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten, vielleicht ist der "
-                                "Datenträger voll.");
-        break;
-    case QFileDevice::RenameError:
-    case QFileDevice::CopyError:
-        reason = QStringLiteral("Die neue Datei ließ sich nicht an ihren Platz setzen.");
-        break;
-    default:
-        reason = QStringLiteral("Unbekannter Fehler.");
-        break;
-    }
-    if (!detail.isEmpty())
-        reason += QStringLiteral(" (") + detail + QLatin1Char(')');
-    return reason;
-}
-
 } // namespace
 
 RecordWriter::RecordWriter(const ExportPlan& plan, QIODevice& out)
@@ -241,26 +214,26 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
 
 QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write)
 {
-    // Written beside the target and moved over it only when complete.
-    QSaveFile file(path);
-    QFileDevice::FileError error = QFileDevice::NoError;
-    QString detail;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.error();
-        detail = file.errorString();
-    } else if (!write(file)) {
-        error = file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error();
-        detail = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        error = file.error();
-        detail = file.errorString();
-    }
-    if (error == QFileDevice::NoError)
+    const OutputOutcome outcome = writeOutputFile(path, OtherTargets::WriteInPlace, write);
+    if (outcome.error == 0)
         return {};
-    return QStringLiteral("Die Vorlagendatei konnte nicht gespeichert werden:\n%1\n\n%2\n\n"
-                          "Eine dort schon vorhandene Datei ist unverändert.")
-        .arg(QDir::toNativeSeparators(path), failureReason(error, detail));
+    QString message = QStringLiteral("Die Vorlagendatei konnte nicht gespeichert werden:\n%1\n\n%2")
+                          .arg(QDir::toNativeSeparators(path), writeFailureReason(outcome.error));
+    // A device or a pipe is written in place; only a file can have been kept.
+    if (!outcome.inPlace)
+        message += QStringLiteral("\n\nEine dort schon vorhandene Datei ist unverändert.");
+    return message;
+}
+
+QString checkOutputIsNotSource(const QString& output, const QString& source)
+{
+    // A device or a pipe read and written is not lost; a file written over is.
+    if (!QFileInfo(source).isFile() || !isSameFile(output, source))
+        return {};
+    return QStringLiteral("Die Vorlagendatei würde die Quelldatei überschreiben:\n%1\n\n"
+                          "Bitte für die Vorlagendatei einen anderen Namen oder Ort wählen. "
+                          "Es wurde nichts geschrieben.")
+        .arg(QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()));
 }
 
 QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path)

@@ -50,13 +50,18 @@ private:
 // a write.
 bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out);
 
-// Writes the templates file at `path` atomically: the file appears complete or not at all,
-// and a file already at that place stays as it was on any failure. Returns the empty text
+// Writes the templates file at `path`: a regular file appears complete or not at all, and a
+// file already at that place stays as it was on any failure; a device, a pipe or the name of
+// an open descriptor (/dev/stdout) is written in place. Returns the empty text
 // when the file was written, otherwise a German message naming the path and the reason.
 QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path);
 
 // The same with the records written into the opened file by `write`; when it returns false,
 // the file is dropped and the message tells of a failed write.
 QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write);
+
+// The German message when `output` is the very file `source` (also through a link or under
+// another name), which writing would destroy; the empty text otherwise.
+QString checkOutputIsNotSource(const QString& output, const QString& source);
 
 } // namespace zaldora

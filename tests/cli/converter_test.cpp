@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testfiles;
@@ -316,6 +318,10 @@ TEST_F(ConverterTest, eachFailureEndsWithItsExitCodeAndGermanMessageAndTouchesNo
          {"{source}", "--konto", "G", "-o", "{folder}/fehlt/Vorlagen.txt"},
          4,
          "Die Vorlagendatei konnte nicht gespeichert werden:"},
+        {"the source itself as the output",
+         {"{source}", "--konto", "G", "-o", "{source}"},
+         4,
+         "Die Vorlagendatei würde die Quelldatei überschreiben:"},
         {"a folder where the templates file should go",
          {"{source}", "--konto", "G", "-o", "{folder}/ordner"},
          4,
@@ -338,6 +344,7 @@ TEST_F(ConverterTest, eachFailureEndsWithItsExitCodeAndGermanMessageAndTouchesNo
         EXPECT_EQ(r.out, QByteArray());
         EXPECT_EQ(readAll(path("Vorlagen.txt")), earlier);
         EXPECT_TRUE(QFileInfo(path("ordner")).isDir());
+        EXPECT_EQ(readAll(path("quelle.csv")), paymentsLines);
     }
 }
 
@@ -348,6 +355,81 @@ TEST_F(ConverterTest, aSourceThatCannotBeReadEndsWithExitCodeTwoNamingIt)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(path("ordner.csv"))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+}
+
+TEST_F(ConverterTest, anOutputThatIsNoRegularFileIsWrittenInPlaceAndStaysWhatItWas)
+{
+    const QString input = source(paymentsLines);
+    const QStringList options{"--konto", "Giro", "--vorlagenname", "1", "--klientenname", "2"};
+
+    struct stat before {};
+    ASSERT_EQ(::stat("/dev/null", &before), 0);
+    Outcome r = run(QStringList{input, "-o", "/dev/null"} + options);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+
+    const QString fifo = path("rohr");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] {
+        QFile in(fifo);
+        if (in.open(QIODevice::ReadOnly))
+            received = in.readAll();
+    });
+    r = run(QStringList{input, "-o", fifo} + options);
+    reader.join();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(received, paymentsRecords);
+    struct stat pipe {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+}
+
+TEST_F(ConverterTest, standardOutputByNameAppendsToWhereItLeads)
+{
+    // "zaldora-vorlagen … -o /dev/stdout >> log.txt" keeps the log and adds the records.
+    const QString input = source(paymentsLines);
+    const QString log = path("log.txt");
+    ASSERT_TRUE(writeBytes(log, "frühere Zeile\n"));
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.setStandardOutputFile(log, QIODevice::Append);
+    process.start(converter, {input, "--konto", "Giro", "--vorlagenname", "1", "--klientenname",
+                              "2", "-o", "/dev/stdout"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(readAll(log), "frühere Zeile\n" + paymentsRecords);
+}
+
+TEST_F(ConverterTest, theSourceUnderAnotherNameIsNeverTheOutput)
+{
+    const QString input = source(paymentsLines);
+    ASSERT_TRUE(QFile::link(input, path("verweis.csv")));
+    ASSERT_EQ(::link(QFile::encodeName(input).constData(),
+                     QFile::encodeName(path("harter.csv")).constData()),
+              0);
+    const QString named = source(paymentsLines, QStringLiteral("Vorlagen.txt"));
+    const QStringList runs[] = {
+        {input, "-o", path("verweis.csv")},
+        {path("verweis.csv"), "-o", input},
+        {input, "-o", path("harter.csv")},
+        {"Vorlagen.txt"}, // the default output is Vorlagen.txt in the current folder
+        {named, "-o", "./Vorlagen.txt"},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const Outcome r = run(arguments + QStringList{"--konto", "Giro", "--vorlagenname", "1"});
+        EXPECT_EQ(r.exitCode, 4);
+        EXPECT_TRUE(r.err.startsWith("Die Vorlagendatei würde die Quelldatei überschreiben:"))
+            << r.err.toStdString();
+        EXPECT_EQ(readAll(input), paymentsLines);
+        EXPECT_EQ(readAll(named), paymentsLines);
+        EXPECT_TRUE(QFileInfo(path("verweis.csv")).isSymLink());
+    }
 }
 
 TEST_F(ConverterTest, aFailedWriteLeavesTheExistingTemplatesFileAsItWas)

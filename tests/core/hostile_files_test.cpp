@@ -218,8 +218,8 @@ const std::vector<HostileCase>& hostileCases()
          .encoding = SourceEncoding::Utf8,
          .load = {.lineCount = 2, .columnCount = 2},
          .form = form({{0, "2"}, {1, "1"}}),
-         .exportError = QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten, vielleicht ist "
-                                       "der Datenträger voll."),
+         // A file-size limit stands in for a full disk, also for the superuser.
+         .exportError = QStringLiteral("Die Datei würde größer, als hier erlaubt ist."),
          .writeLimit = rlim_t{1} << 20},
         {.name = "InvalidUtf8",
          .make = fileOf("a;\xC3(;\xFF\n\xE2\x82;ok\n\xED\xA0\x80;\xC0\xAF;\xF0\x9F\x98"),

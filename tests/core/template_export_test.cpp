@@ -486,8 +486,7 @@ TEST_F(TemplatesFile, aPlaceThatCannotBeCreatedGivesAMessageWithThePath)
         message.startsWith(QStringLiteral("Die Vorlagendatei konnte nicht gespeichert werden:\n")
                            + path + QLatin1Char('\n')))
         << message.toStdString();
-    EXPECT_TRUE(
-        message.contains(QStringLiteral("Die Datei lässt sich an diesem Ort nicht anlegen.")))
+    EXPECT_TRUE(message.contains(QStringLiteral("Ein Teil des Pfades ist kein Ordner.")))
         << message.toStdString();
     EXPECT_EQ(readAll(blocker), QByteArray("x"));
 }
@@ -516,7 +515,7 @@ TEST_F(TemplatesFile, aFailedWriteLeavesTheExistingFileAsItWas)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("vielleicht ist der Datenträger voll")))
+    EXPECT_TRUE(message.contains(QStringLiteral("Die Datei würde größer, als hier erlaubt ist.")))
         << message.toStdString();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vorlagen.txt")});
