@@ -115,9 +115,9 @@ std::uint64_t growthOf(SourceEncoding encoding)
 
 LoadError failure(const QString& path, const QString& reason)
 {
+    // Each front end adds what the failure means for it.
     return LoadError{QStringLiteral("Datei ") + path
-                         + QStringLiteral(" kann nicht gelesen werden. ") + reason
-                         + QStringLiteral(" Die bisher geladenen Daten bleiben unverändert."),
+                         + QStringLiteral(" kann nicht gelesen werden. ") + reason,
                      false};
 }
 

@@ -147,6 +147,9 @@ protected:
 private:
     void AttachMenuBar();
     void createControls();
+    void loadChosenFile();
+    // Takes back the file of the last completed load as the chosen one, with its name.
+    void keepLoadedFile();
 
     QString f;                    // the current source file; empty: none chosen
     SourceLines zeilen;           // the cleaned lines of the last completed load
@@ -154,6 +157,8 @@ private:
     std::int64_t anz_spalten = 0; // largest field count of a line containing the separator
     std::string trennzeichen;     // separator of the last load attempt (UTF-8)
     QString kontoname;            // saved account row index, as text, until the list is filled
+    QString m_loadedFile;         // the file of the last completed load, and its name on show
+    QString m_loadedFileLabel;
 
     Fenster1Services m_services;
     GridModel* m_gridModel = nullptr;

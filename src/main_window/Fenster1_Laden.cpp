@@ -30,6 +30,15 @@ namespace zaldora {
 namespace {
 
 const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
+const QString earlierDataKept = QStringLiteral(" Die bisher geladenen Daten bleiben unverändert.");
+
+// Only a regular file can be read to its end with a progress to show: a device may never
+// end and a pipe may block the window until something writes into it.
+bool isReadableAsFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() || info.isDir();
+}
 
 // A progress dialog for a load that takes longer than about half a second; quicker loads
 // show none.
@@ -72,19 +81,12 @@ private:
     QPointer<QProgressDialog> m_dialog;
 };
 
-// Loads the chosen file when there is one and it exists; otherwise asks for one.
-void loadChosenFile(Fenster1& window)
+// The first local file among dropped data that may be copied, or the empty text. Only ever
+// a copy: a source that honours "move" would take the user's file away.
+QString droppedFile(const QDropEvent& event)
 {
-    if (!window.sourceFile().isEmpty() && QFileInfo::exists(window.sourceFile()))
-        window.Laden();
-    else
-        window.dialogs().showMessage(chooseFirst);
-}
-
-// The first local file among dropped data, or the empty text.
-QString droppedFile(const QMimeData* data)
-{
-    if (data == nullptr || !data->hasUrls())
+    const QMimeData* data = event.mimeData();
+    if (data == nullptr || !data->hasUrls() || !event.possibleActions().testFlag(Qt::CopyAction))
         return {};
     const QList<QUrl> urls = data->urls();
     const auto local =
@@ -93,6 +95,25 @@ QString droppedFile(const QMimeData* data)
 }
 
 } // namespace
+
+// Loads the chosen file when there is one and it exists; otherwise asks for one. A chosen
+// name that is not there gives way to the last file that loaded.
+void Fenster1::loadChosenFile()
+{
+    if (!f.isEmpty() && QFileInfo::exists(f)) {
+        Laden();
+        return;
+    }
+    dialogs().showMessage(chooseFirst);
+    if (!f.isEmpty())
+        keepLoadedFile();
+}
+
+void Fenster1::keepLoadedFile()
+{
+    f = m_loadedFile;
+    StaticText3->setText(m_loadedFileLabel);
+}
 
 void Fenster1::Dateiauswahl() { chooseSourceFile(dialogs().chooseFileToOpen()); }
 
@@ -107,7 +128,7 @@ void Fenster1::chooseSourceFile(const QString& path)
 void Fenster1::btn_datei_Action()
 {
     Dateiauswahl();
-    loadChosenFile(*this);
+    loadChosenFile();
 }
 
 void Fenster1::PushButton1_Action()
@@ -122,8 +143,21 @@ void Fenster1::Laden()
 {
     trennzeichen = separatorInEffect(ed_separator->text().toStdString());
     const QString path = QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath());
+    // After a failed load the chosen file, its name on show and the grid still describe the
+    // last file that loaded, so that reloading and saving take that one.
     if (!QFileInfo::exists(f)) {
         dialogs().showMessage(missingSourceMessage(path));
+        keepLoadedFile();
+        return;
+    }
+    if (!isReadableAsFile(f)) {
+        dialogs().showMessage(
+            QStringLiteral("Datei %1 ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe "
+                           "oder ein Socket, und wird nicht gelesen. Für einen Datenstrom gibt es "
+                           "den Befehl zaldora-vorlagen.")
+                .arg(path)
+            + earlierDataKept);
+        keepLoadedFile();
         return;
     }
 
@@ -136,10 +170,13 @@ void Fenster1::Laden()
     }();
     if (const auto* error = std::get_if<LoadError>(&result)) {
         if (!error->cancelled)
-            dialogs().showMessage(error->message);
+            dialogs().showMessage(error->message + earlierDataKept);
+        keepLoadedFile();
         return;
     }
     auto& loaded = std::get<LoadedSource>(result);
+    m_loadedFile = f;
+    m_loadedFileLabel = StaticText3->text();
     zeilen = std::move(loaded.lines);
     anz_zeilen = static_cast<std::int64_t>(zeilen.size());
     anz_spalten = loaded.columnCount;
@@ -154,28 +191,30 @@ void Fenster1::Laden()
 
 void Fenster1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
+    if (!droppedFile(*event).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else
         QMainWindow::dragEnterEvent(event);
 }
 
 void Fenster1::dropEvent(QDropEvent* event)
 {
-    const QString path = droppedFile(event->mimeData());
+    const QString path = droppedFile(*event);
     if (path.isEmpty()) {
         QMainWindow::dropEvent(event);
         return;
     }
     // A dropped file is chosen and loaded like one picked in the open dialog.
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     openFile(path);
 }
 
 void Fenster1::openFile(const QString& path)
 {
     chooseSourceFile(path);
-    loadChosenFile(*this);
+    loadChosenFile();
 }
 
 } // namespace zaldora

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -65,8 +66,23 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<std::size_t>(index.column());
     if (column >= m_cachedFields.size())
         return QString();
-    const std::string_view cell = m_cachedFields[column];
-    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    return shownText(m_cachedFields[column]);
+}
+
+QString GridModel::shownText(std::string_view cell)
+{
+    // At most four bytes make one character: a longer field is decoded only as far as shown.
+    const std::size_t decoded =
+        std::min(cell.size(), static_cast<std::size_t>(shownCharacters) * 4);
+    QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(decoded));
+    if (decoded == cell.size() && text.size() <= shownCharacters)
+        return text;
+    qsizetype cut = std::min(text.size(), shownCharacters);
+    // Never half a character of two UTF-16 units.
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    text.truncate(cut);
+    return text + QChar(0x2026);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

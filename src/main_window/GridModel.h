@@ -26,6 +26,12 @@ public:
     // `gridWidth`; anything else gives 150.
     static int columnWidth(const QString& typed, int gridWidth);
 
+    // A cell shows at most this many UTF-16 units of its field, then "…": laying out a field
+    // of megabytes would stall every repaint, or end the program. The export writes it whole.
+    static constexpr qsizetype shownCharacters = 4000;
+    // The text a cell shows for the UTF-8 field `cell`.
+    static QString shownText(std::string_view cell);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -354,6 +354,8 @@ TEST_F(ConverterTest, aSourceThatCannotBeReadEndsWithExitCodeTwoNamingIt)
     const Outcome r = run({path("ordner.csv"), "--konto", "G"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(path("ordner.csv"))) << r.err.toStdString();
+    // The window keeps its earlier data; the converter has none, and says nothing of it.
+    EXPECT_FALSE(r.err.contains("bisher geladenen Daten")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
 }
 

@@ -387,9 +387,7 @@ TEST_P(HostileFile, EndsInTheRightResultOrAGermanMessageAndLosesNothing)
         EXPECT_FALSE(error->cancelled);
         EXPECT_EQ(error->message, QStringLiteral("Datei ") + source
                                       + QStringLiteral(" kann nicht gelesen werden. ")
-                                      + c.load.error
-                                      + QStringLiteral(" Die bisher geladenen Daten bleiben "
-                                                       "unverändert."));
+                                      + c.load.error);
         EXPECT_EQ(readBytes(target), oldTemplates);
         return;
     }

@@ -425,10 +425,8 @@ TEST_F(SourceFile, failuresNameThePathAndTheReasonInGerman)
         ASSERT_TRUE(std::holds_alternative<LoadError>(result)) << path.toStdString();
         const auto& error = std::get<LoadError>(result);
         EXPECT_FALSE(error.cancelled);
-        EXPECT_EQ(error.message,
-                  QStringLiteral("Datei ") + path + QStringLiteral(" kann nicht gelesen werden. ")
-                      + reason
-                      + QStringLiteral(" Die bisher geladenen Daten bleiben unverändert."));
+        EXPECT_EQ(error.message, QStringLiteral("Datei ") + path
+                                     + QStringLiteral(" kann nicht gelesen werden. ") + reason);
     }
 }
 

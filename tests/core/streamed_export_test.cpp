@@ -319,10 +319,8 @@ TEST(StreamedExport, aFileChangedSinceTheFirstReadIsRefused)
         ASSERT_TRUE(std::holds_alternative<LoadError>(second));
         const LoadError& error = std::get<LoadError>(second);
         EXPECT_FALSE(error.cancelled);
-        EXPECT_EQ(error.message,
-                  QStringLiteral("Datei ") + path + QStringLiteral(" kann nicht gelesen werden. ")
-                      + changed
-                      + QStringLiteral(" Die bisher geladenen Daten bleiben unverändert."));
+        EXPECT_EQ(error.message, QStringLiteral("Datei ") + path
+                                     + QStringLiteral(" kann nicht gelesen werden. ") + changed);
     }
 }
 

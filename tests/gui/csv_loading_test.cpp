@@ -188,7 +188,9 @@ private Q_SLOTS:
         MainWindow w(world.services());
         choose(world, w, dir.filePath(QStringLiteral("fehlt.csv")));
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
-        QCOMPARE(w.StaticText3->text(), QStringLiteral("fehlt.csv"));
+        // Nothing has loaded yet, so nothing is named.
+        QVERIFY(w.sourceFile().isEmpty());
+        QCOMPARE(w.StaticText3->text(), QString());
         QCOMPARE(w.Listbox1->model()->rowCount(), 0);
     }
 

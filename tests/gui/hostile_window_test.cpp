@@ -1,0 +1,254 @@
+// The window against hostile and careless use: a field of megabytes in the grid, a source that
+// is a device or a pipe, a failed load after a good one, a drop that offers "move", and a save
+// dialog pointed at the source itself.
+#include "ScriptedServices.h"
+
+#include "main_window/Fenster1.h"
+#include "main_window/GridModel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using MainWindow = zaldora::Fenster1;
+using zaldora::GridModel;
+using zaldora::testing::ScriptedWorld;
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void choose(ScriptedWorld& world, MainWindow& w, const QString& path)
+{
+    world.dialogs.openAnswers.enqueue(path);
+    w.btn_datei->click();
+}
+
+QString cell(const MainWindow& w, int row, int column)
+{
+    return w.Listbox1->model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+class HostileWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void aHugeFieldIsShownCutButSavedWhole()
+    {
+        QTemporaryDir dir;
+        const QByteArray huge(20 << 20, 'x');
+        const QString path =
+            writeFile(dir, QStringLiteral("riesig.csv"), "Kopf;B\n" + huge + ";kurz\nä€;y\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.resize(900, 600);
+        w.show();
+        w.pop_Encoding->setCurrentIndex(2); // UTF-8
+        choose(world, w, path);
+        QVERIFY(world.dialogs.messages.isEmpty());
+
+        const QString shown = cell(w, 1, 0);
+        QVERIFY(shown.size() <= GridModel::shownCharacters + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(shown.left(10), QStringLiteral("xxxxxxxxxx"));
+        QCOMPARE(cell(w, 1, 1), QStringLiteral("kurz"));
+        QCOMPARE(cell(w, 2, 0), QStringLiteral("ä€"));
+        // Painting the grid lays out what the cells show, never the whole field.
+        const QPixmap picture = w.Listbox1->grab();
+        QVERIFY(!picture.isNull());
+
+        w.ed_vorlage->setText(QStringLiteral("1"));
+        w.pop_konten->addItem(QStringLiteral("Giro"));
+        w.pop_konten->setCurrentIndex(0);
+        const QString target = dir.filePath(QStringLiteral("Vorlagen.txt"));
+        world.dialogs.saveAnswers.enqueue(target);
+        w.btn_save->click();
+        QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
+        const QByteArray rest(11, '\t'); // the eleven fields not mapped
+        QCOMPARE(readAll(target), "Giro\t" + huge + rest + "\nGiro\tä€" + rest + "\n");
+    }
+
+    void aCutNeverSplitsACharacterOfTwoUnits()
+    {
+        // U+1F600 takes two UTF-16 units; the bound falls between them.
+        QByteArray field(GridModel::shownCharacters - 1, 'a');
+        for (int i = 0; i < 10; ++i)
+            field += "\xF0\x9F\x98\x80";
+        const QString shown = GridModel::shownText({field.constData(), std::size_t(field.size())});
+        QCOMPARE(shown.size(), GridModel::shownCharacters);
+        QVERIFY(!shown.at(shown.size() - 2).isHighSurrogate());
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        const QByteArray fits(GridModel::shownCharacters, 'b');
+        QCOMPARE(GridModel::shownText({fits.constData(), std::size_t(fits.size())}),
+                 QString::fromLatin1(fits));
+    }
+
+    void aSourceThatIsNoRegularFileIsRefusedBeforeReading_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "fifo";
+        QTest::newRow("endless device") << "/dev/urandom";
+        QTest::newRow("null device") << "/dev/null";
+    }
+
+    void aSourceThatIsNoRegularFileIsRefusedBeforeReading()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString good = writeFile(dir, QStringLiteral("gut.csv"), "a;b\n");
+        QString source = kind;
+        if (kind == QLatin1String("fifo")) {
+            source = dir.filePath(QStringLiteral("rohr"));
+            // Nobody ever writes into it: a read would block the window for good.
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        }
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, good);
+        choose(world, w, source);
+
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QVERIFY2(
+            world.dialogs.messages.first().contains(QStringLiteral("ist keine gewöhnliche Datei")),
+            qPrintable(world.dialogs.messages.first()));
+        QVERIFY(world.dialogs.messages.first().endsWith(
+            QStringLiteral("Die bisher geladenen Daten bleiben unverändert.")));
+        QCOMPARE(w.sourceFile(), good);
+        QCOMPARE(w.StaticText3->text(), QStringLiteral("gut.csv"));
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("b"));
+    }
+
+    void afterAFailedLoadEverythingDescribesTheLastFileThatLoaded()
+    {
+        QTemporaryDir dir;
+        const QString good = writeFile(dir, QStringLiteral("gut.csv"), "Kopf;K\nV1;Meier\n");
+        // A folder in a file's name: it exists but cannot be loaded.
+        const QString bad = dir.filePath(QStringLiteral("kaputt.csv"));
+        QVERIFY(QDir().mkdir(bad));
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, good);
+        choose(world, w, bad);
+
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QCOMPARE(w.sourceFile(), good);
+        QCOMPARE(w.StaticText3->text(), QStringLiteral("gut.csv"));
+        QCOMPARE(cell(w, 1, 1), QStringLiteral("Meier"));
+
+        // "Datei erneut einlesen" reloads the good file, which has changed meanwhile.
+        QVERIFY(!writeFile(dir, QStringLiteral("gut.csv"), "Kopf;K\nV2;Schulz\n").isEmpty());
+        w.PushButton1->click();
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QCOMPARE(cell(w, 1, 1), QStringLiteral("Schulz"));
+
+        // Saving over the good file is saving over the source: refused, nothing written.
+        w.ed_vorlage->setText(QStringLiteral("1"));
+        w.pop_konten->addItem(QStringLiteral("Giro"));
+        w.pop_konten->setCurrentIndex(0);
+        world.dialogs.saveAnswers.enqueue(good);
+        w.btn_save->click();
+        QCOMPARE(world.dialogs.messages.size(), 2);
+        QVERIFY2(world.dialogs.messages.last().startsWith(
+                     QStringLiteral("Die Vorlagendatei würde die Quelldatei überschreiben:")),
+                 qPrintable(world.dialogs.messages.last()));
+        QCOMPARE(world.dialogs.confirmations, 0);
+        QCOMPARE(readAll(good), QByteArray("Kopf;K\nV2;Schulz\n"));
+    }
+
+    void theSaveDialogPointedAtTheSourceThroughALinkWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString source = writeFile(dir, QStringLiteral("quelle.csv"), "Kopf;K\nV1;Meier\n");
+        const QString link = dir.filePath(QStringLiteral("verweis.txt"));
+        QVERIFY(QFile::link(source, link));
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, source);
+        w.ed_vorlage->setText(QStringLiteral("1"));
+        w.pop_konten->addItem(QStringLiteral("Giro"));
+        w.pop_konten->setCurrentIndex(0);
+        world.dialogs.saveAnswers.enqueue(link);
+        QCOMPARE(w.buchung_erzeugen(), QStringLiteral("Fehler"));
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QCOMPARE(readAll(source), QByteArray("Kopf;K\nV1;Meier\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    void aDropIsAcceptedOnlyAsACopy_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<int>("modifiers"); // Shift proposes a move
+        QTest::addColumn<bool>("taken");
+        const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+        QTest::newRow("move proposed") << copyOrMove << int(Qt::ShiftModifier) << true;
+        QTest::newRow("copy proposed") << copyOrMove << int(Qt::NoModifier) << true;
+        QTest::newRow("only move offered") << int(Qt::MoveAction) << int(Qt::NoModifier) << false;
+    }
+
+    void aDropIsAcceptedOnlyAsACopy()
+    {
+        QFETCH(int, offered);
+        QFETCH(int, modifiers);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("gezogen.csv"), "x;y\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const auto actions = Qt::DropActions(offered);
+        const auto keys = Qt::KeyboardModifiers(modifiers);
+
+        QDragEnterEvent enter(QPoint(10, 10), actions, &data, Qt::LeftButton, keys);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(&w, &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDropEvent drop(QPointF(10, 10), actions, &data, Qt::LeftButton, keys);
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(&w, &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+        if (taken) {
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QCOMPARE(drop.dropAction(), Qt::CopyAction);
+            QCOMPARE(cell(w, 0, 1), QStringLiteral("y"));
+        } else {
+            QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+        }
+        QVERIFY(QFile::exists(path));
+    }
+};
+
+QTEST_MAIN(HostileWindowTest)
+#include "hostile_window_test.moc"
