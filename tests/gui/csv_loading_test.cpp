@@ -426,8 +426,9 @@ private Q_SLOTS:
              path,
              {},
              {"x|y"}},
+            // A missing file is not kept as the chosen one: nothing has loaded.
             {{QStringLiteral("zaldora-csv-import"), dir.filePath(QStringLiteral("fehlt.csv"))},
-             dir.filePath(QStringLiteral("fehlt.csv")),
+             QString(),
              {chooseFirst},
              {}},
         };
