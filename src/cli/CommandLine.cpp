@@ -97,13 +97,22 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
         "Feldern je Zeile der Quelldatei nach der Zeile des Datenanfangs, in UTF-8.\n\n"
         "Rückgabewerte: 0 Vorlagendatei geschrieben, 1 falscher Aufruf, 2 Quelldatei fehlt "
         "oder ist nicht lesbar, 3 eine Spaltennummer ist zu groß oder negativ, 4 die "
-        "Vorlagendatei konnte nicht geschrieben werden (eine vorhandene bleibt, wie sie war)."));
+        "Vorlagendatei konnte nicht geschrieben werden (eine vorhandene bleibt, wie sie war), "
+        "5 --pruefen hat Fehler in Vorlagen gefunden."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Zeigt diese Hilfe an."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Zeigt die Programmversion an."));
+    const QCommandLineOption check(
+        QStringLiteral("pruefen"),
+        QStringLiteral("Prüft die Vorlagen, ohne eine Vorlagendatei zu schreiben, wie die "
+                       "Vorschau des Fensters. Jeder Befund steht in einer Zeile der "
+                       "Standardausgabe: Zeilennummer in der Quelldatei, Feld, Wert und Grund, "
+                       "durch Tabulatoren getrennt; danach eine Zusammenfassung. --konto "
+                       "entfällt. Rückgabewert 0 ohne Fehler (Hinweise allein zählen nicht), "
+                       "5 mit Fehlern."));
     const QCommandLineOption output(
         {QStringLiteral("o"), QStringLiteral("ausgabe")},
         QStringLiteral("Die Vorlagendatei; „-“ schreibt auf die Standardausgabe. "
@@ -111,7 +120,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
         QStringLiteral("DATEI"), QStringLiteral("Vorlagen.txt"));
     const QCommandLineOption account(
         QStringLiteral("konto"),
-        QStringLiteral("Name des Auftragskontos, erstes Feld jeder Vorlage (Pflicht)."),
+        QStringLiteral("Name des Auftragskontos, erstes Feld jeder Vorlage (Pflicht, außer "
+                       "mit --pruefen)."),
         QStringLiteral("NAME"));
     const QCommandLineOption separator(
         QStringLiteral("trennzeichen"),
@@ -147,6 +157,7 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
 
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(check);
     parser.addOption(output);
     parser.addOption(account);
     parser.addOption(separator);
@@ -196,14 +207,21 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
 
     Request request;
     request.source = sources.front();
+    request.checkOnly = parser.isSet(check);
     request.output = parser.value(output);
+    if (request.checkOnly && parser.isSet(output))
+        return badUsage(QStringLiteral("--pruefen schreibt keine Vorlagendatei; --ausgabe "
+                                       "entfällt dabei."));
     if (request.output.isEmpty())
         return badUsage(QStringLiteral("Nach --ausgabe fehlt der Name der Vorlagendatei."));
-    if (!parser.isSet(account))
+    // A check writes no record, so it needs no account; one that is given is checked.
+    if (!parser.isSet(account) && !request.checkOnly)
         return badUsage(QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos."));
-    request.account = parser.value(account);
-    if (const QString refused = checkAccount(request.account); !refused.isEmpty())
-        return badUsage(refused);
+    if (parser.isSet(account)) {
+        request.account = parser.value(account);
+        if (const QString refused = checkAccount(request.account); !refused.isEmpty())
+            return badUsage(refused);
+    }
     request.separator = parser.value(separator);
     if (parser.isSet(encoding)) {
         const QString name = parser.value(encoding);

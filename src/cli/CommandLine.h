@@ -19,6 +19,7 @@ enum ExitCode : int {
     SourceUnreadable = 2,
     ColumnCheckFailed = 3,
     NotWritten = 4,
+    RecordsWithErrors = 5, // --pruefen found an error in a record
 };
 
 // The output name that stands for standard output.
@@ -27,6 +28,7 @@ inline constexpr char standardOutputName[] = "-";
 // One conversion, as the command line asks for it; the options not given are empty.
 struct Request {
     QString source;
+    bool checkOnly = false;         // --pruefen: check the records, write nothing
     QString output;                 // a path, or standardOutputName
     QString account;                // the order account's name
     QString separator;              // as typed; "\t" stands for a tab

@@ -17,14 +17,14 @@
 
 namespace zaldora::cli {
 
-namespace {
-
 void report(ProgressLine& progress, const QString& message)
 {
     progress.clear();
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
 }
+
+namespace {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -91,21 +91,28 @@ QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>
 
 } // namespace
 
-int convert(const Request& request, ProgressLine& progress)
+std::optional<int> startRun(const Request& request, ProgressLine& progress,
+                            ConversionSettings& settings, QString& sourcePath)
 {
-    ConversionSettings settings;
     if (const QString failure = completeSettings(request, settings); !failure.isEmpty()) {
         report(progress, failure);
         return BadUsage;
     }
-
     // Messages name the source by its full path, as the window does.
-    const QFileInfo sourceInfo(request.source);
-    const QString sourcePath = fullPath(request.source);
-    if (!sourceInfo.exists()) {
+    sourcePath = fullPath(request.source);
+    if (!QFileInfo::exists(request.source)) {
         report(progress, missingSourceMessage(sourcePath));
         return SourceUnreadable;
     }
+    return std::nullopt;
+}
+
+int convert(const Request& request, ProgressLine& progress)
+{
+    ConversionSettings settings;
+    QString sourcePath;
+    if (const std::optional<int> failed = startRun(request, progress, settings, sourcePath))
+        return *failed;
     // Writing over the source would destroy it before, or while, it is read.
     const QString output = request.output == QLatin1String(standardOutputName)
                                ? QStringLiteral("/dev/stdout")
@@ -114,7 +121,7 @@ int convert(const Request& request, ProgressLine& progress)
         report(progress, refused);
         return NotWritten;
     }
-    const QString sourceName = sourceInfo.fileName();
+    const QString sourceName = QFileInfo(request.source).fileName();
     const SourceEncoding encoding = settings.encoding();
     const std::string separator = separatorInEffect(utf8(settings.separator));
     // The step's text followed by the share of the file read.

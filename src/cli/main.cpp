@@ -1,5 +1,6 @@
 // zaldora-vorlagen: the window's conversion from a CSV file to a templates file, for scripts
 // and batches, on the core alone.
+#include "cli/CheckRun.h"
 #include "cli/CommandLine.h"
 #include "cli/Conversion.h"
 #include "cli/ProgressLine.h"
@@ -24,5 +25,8 @@ int main(int argc, char** argv)
         return early->exitCode;
     }
     zaldora::cli::ProgressLine progress;
-    return zaldora::cli::convert(std::get<zaldora::cli::Request>(parsed), progress);
+    const auto& request = std::get<zaldora::cli::Request>(parsed);
+    if (request.checkOnly)
+        return zaldora::cli::checkRecords(request, progress);
+    return zaldora::cli::convert(request, progress);
 }

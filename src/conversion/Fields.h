@@ -60,6 +60,28 @@ inline constexpr std::array<FieldInfo, fieldCount> fieldTable = {{
 
 constexpr const FieldInfo& infoOf(Field field) { return fieldTable[indexOf(field)]; }
 
+static_assert(
+    [] {
+        for (const FieldInfo& info : fieldTable) {
+            if (info.settingsKey.empty() || info.settingsKey.back() != ':')
+                return false;
+        }
+        return true;
+    }(),
+    "fieldName() takes a settings key's colon off");
+
+// A field's name as templates and messages about them call it: its settings key without the
+// colon, e.g. "Mandats-Referenz".
+constexpr std::string_view fieldName(Field field)
+{
+    std::string_view key = infoOf(field).settingsKey;
+    key.remove_suffix(1);
+    return key;
+}
+
+// The name of a template's first field, which comes from the chosen account, not a column.
+inline constexpr std::string_view accountFieldName = "Auftragskonto";
+
 struct EncodingInfo {
     std::string_view name; // as the menu shows it and --encoding takes it
     SourceEncoding encoding;

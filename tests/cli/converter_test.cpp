@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -64,7 +65,9 @@ protected:
 
     // `fileSizeLimit`: when set, the converter may write no file larger than this many bytes,
     // so a write fails even for the superuser, whom no permission stops.
-    Outcome run(const QStringList& arguments, rlim_t fileSizeLimit = RLIM_INFINITY) const
+    // `pipedInput`: when set, standard input is a pipe that carries these bytes.
+    Outcome run(const QStringList& arguments, rlim_t fileSizeLimit = RLIM_INFINITY,
+                const std::optional<QByteArray>& pipedInput = std::nullopt) const
     {
         QProcess process;
         if (fileSizeLimit != RLIM_INFINITY) {
@@ -81,6 +84,10 @@ protected:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder.path());
         process.start(converter, arguments);
+        if (pipedInput) {
+            process.write(*pipedInput);
+            process.closeWriteChannel();
+        }
         Outcome result;
         if (!process.waitForFinished(60000)) {
             ADD_FAILURE() << "the converter did not finish: "
@@ -314,6 +321,18 @@ TEST_F(ConverterTest, eachFailureEndsWithItsExitCodeAndGermanMessageAndTouchesNo
          {"{source}", "--konto", "G", "--betrag", "-1"},
          3,
          "Eintrag in Betrag ist negativ, so eine Spalte gibt es nicht"},
+        {"a check with a templates file",
+         {"{source}", "--pruefen", "-o", "Vorlagen.txt"},
+         1,
+         "--pruefen schreibt keine Vorlagendatei; --ausgabe entfällt dabei."},
+        {"a check of a missing source file",
+         {"fehlt.csv", "--pruefen"},
+         2,
+         "Datei {folder}/fehlt.csv ist nicht vorhanden"},
+        {"a check with a column beyond the last",
+         {"{source}", "--pruefen", "--iban", "3"},
+         3,
+         "Eintrag in IBAN zu groß, so viele Spalten gibt es nicht"},
         {"the templates file in a missing folder",
          {"{source}", "--konto", "G", "-o", "{folder}/fehlt/Vorlagen.txt"},
          4,
@@ -535,14 +554,96 @@ TEST_F(ConverterTest, helpAndVersionGoToStandardOutput)
                                "--betrag",        "--typ",
                                "--end2end-id",    "--mandats-referenz",
                                "--mandats-datum", "--lastschriftfolge",
-                               "--creditor-id",   "--version"}) {
+                               "--creditor-id",   "--version",
+                               "--pruefen"}) {
         EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
     }
+    EXPECT_TRUE(text.contains(QStringLiteral("5 --pruefen hat Fehler in Vorlagen gefunden")));
     EXPECT_EQ(help.err, QByteArray());
 
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QByteArray("zaldora-vorlagen " ZALDORA_VERSION "\n"));
+}
+
+// Lines of the check run: source line number, field, value as written, reason.
+QByteArray findingLine(int line, const char* field, const QByteArray& value, const char* reason)
+{
+    return QByteArray::number(line) + '\t' + field + '\t' + value + '\t' + reason + '\n';
+}
+
+// A preamble line, the heading on line 2, records from line 3 on; Vorlage 1, Klient 2,
+// IBAN 3, Betrag 4.
+const QByteArray checkedPayments = "Umsätze Dezember\n"
+                                   "Vorlage;Name;IBAN;Betrag\n"
+                                   "V1;Meier;DE89370400440532013000;12.50\n"
+                                   "V2;Schulz;DE88370400440532013000;-3.00\n"
+                                   "Saldo;;;99.00\n"
+                                   "\n"
+                                   "V3;Krause;DE89 3704 0044 0532 0130 00;-1.00\n";
+const QStringList checkedColumns = {"--pruefen", "--encoding",     "UTF-8", "--datenanfang",
+                                    "IBAN",      "--ignorieren",   "Saldo", "--vorlagenname",
+                                    "1",         "--klientenname", "2",     "--iban",
+                                    "3",         "--betrag",       "4"};
+
+struct CheckCase {
+    const char* what;
+    QByteArray input;
+    QStringList options;
+    QByteArray expected;
+    int exitCode;
+};
+
+TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
+{
+    const CheckCase cases[] = {
+        {"an error and hints: exit code 5", checkedPayments, checkedColumns,
+         findingLine(4, "IBAN", "DE88370400440532013000", "Prüfziffer der IBAN stimmt nicht")
+             + findingLine(4, "Betrag", "-3.00", "Betrag ist negativ")
+             + findingLine(7, "Betrag", "-1.00", "Betrag ist negativ")
+             + "3 Vorlagen, davon 1 mit Fehlern, 1 mit Hinweisen; 2 Zeilen übersprungen\n",
+         5},
+        {"hints alone: exit code 0",
+         "Vorlage;Betrag\nV1;-1.00\nV2;2.00\n",
+         {"--pruefen", "--vorlagenname", "1", "--betrag", "2"},
+         findingLine(2, "Betrag", "-1.00", "Betrag ist negativ")
+             + "2 Vorlagen, davon 0 mit Fehlern, 1 mit Hinweisen; 0 Zeilen übersprungen\n",
+         0},
+        {"no findings: the summary alone",
+         "Vorlage;Name\nV1;Meier\n",
+         {"--pruefen", "--vorlagenname", "1", "--klientenname", "2", "--konto", "Giro"},
+         "1 Vorlagen, davon 0 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+         0},
+        {"the source's lines are counted from 1, the heading and blank lines included",
+         "h\n\n\nx;;12345\n",
+         {"--pruefen", "--iban", "3"},
+         findingLine(4, "IBAN", "12345",
+                     "IBAN beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE")
+             + "1 Vorlagen, davon 1 mit Fehlern, 0 mit Hinweisen; 2 Zeilen übersprungen\n",
+         5},
+        {"a tab inside a value is shown as the blank written",
+         "Vorlage;Typ\nV1;sepa\tdebit\n",
+         {"--pruefen", "--vorlagenname", "1", "--typ", "2"},
+         findingLine(2, "Typ", "sepa debit",
+                     "Unbekannter Typ; erlaubt sind sepadebitb2b, sepadebitcor1, sepadebit, "
+                     "sepatransfer oder leer")
+             + "1 Vorlagen, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+         5},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList arguments = QStringList{source(c.input)} + c.options;
+        const Outcome file = run(arguments);
+        EXPECT_EQ(file.exitCode, c.exitCode);
+        EXPECT_EQ(file.out, c.expected);
+        EXPECT_EQ(file.err, QByteArray());
+
+        // A pipe is read once and kept; its findings are the file's.
+        const Outcome pipe = run(QStringList{"/dev/stdin"} + c.options, RLIM_INFINITY, c.input);
+        EXPECT_EQ(pipe.exitCode, c.exitCode);
+        EXPECT_EQ(pipe.out, c.expected);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
 }
 
 } // namespace

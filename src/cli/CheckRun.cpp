@@ -1,0 +1,146 @@
+#include "cli/CheckRun.h"
+
+#include "cli/Conversion.h"
+#include "cli/ProgressLine.h"
+#include "conversion/ConversionSettings.h"
+#include "csv_input/SourceLoader.h"
+#include "csv_input/TwoThreadStream.h"
+#include "record_checks/RecordFindings.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <string>
+
+namespace zaldora::cli {
+
+namespace {
+
+// The finding lines of the records looked at, collected per chunk of lines so that standard
+// output gets large writes, and the progress line on standard error is cleared only then.
+class FindingLines {
+public:
+    explicit FindingLines(ProgressLine& progress) : m_progress(progress) {}
+
+    // The findings of the record that `findings` holds now, from source line `row`.
+    void add(const checks::RecordFindings& findings, std::size_t row)
+    {
+        const std::string lineNumber = std::to_string(row + 1);
+        for (const checks::Finding& finding : findings.findings()) {
+            m_text.append(lineNumber).append("\t");
+            m_text.append(fieldName(finding.field)).append("\t");
+            m_text.append(findings.values()[indexOf(finding.field)]).append("\t");
+            m_text.append(finding.reason()).append("\n");
+        }
+    }
+
+    // Hands the collected lines to standard output; false once it refused them.
+    bool flush()
+    {
+        if (!m_text.empty()) {
+            m_progress.clear();
+            m_ok = std::fwrite(m_text.data(), 1, m_text.size(), stdout) == m_text.size() && m_ok;
+            m_text.clear();
+        }
+        return m_ok;
+    }
+
+    // Writes the summary after the findings; false when standard output refused a line.
+    bool finish(const checks::RecordTally& tally)
+    {
+        m_text.append(checks::summarySentence(tally).toStdString()).append("\n");
+        return flush() && std::fflush(stdout) == 0;
+    }
+
+private:
+    ProgressLine& m_progress;
+    std::string m_text;
+    bool m_ok = true;
+};
+
+} // namespace
+
+int checkRecords(const Request& request, ProgressLine& progress)
+{
+    ConversionSettings settings;
+    QString sourcePath;
+    if (const std::optional<int> failed = startRun(request, progress, settings, sourcePath))
+        return *failed;
+    const SourceEncoding encoding = settings.encoding();
+    const std::string separator = separatorInEffect(settings.separator.toStdString());
+    const QString readingStep =
+        QFileInfo(request.source).fileName() + QStringLiteral(" wird geprüft … ");
+    const LoadProgress reading = [&](std::uint64_t done, std::uint64_t total) {
+        if (total > 0)
+            progress.show(readingStep + QString::number(done * 100 / total) + QStringLiteral(" %"));
+        return true;
+    };
+
+    FindingLines out(progress);
+    std::optional<checks::RecordFindings> findings;
+    const auto lookAt = [&](const SourceLines& lines) {
+        findings->walk(lines, [&](std::size_t row) { out.add(*findings, row); });
+        return out.flush();
+    };
+
+    if (!isRereadable(sourcePath)) {
+        // A pipe can be read only once: its lines are kept.
+        LoadResult loaded = loadSourceFile(sourcePath, encoding, separator, reading);
+        if (const auto* error = std::get_if<LoadError>(&loaded)) {
+            report(progress, error->message);
+            return SourceUnreadable;
+        }
+        const LoadedSource& source = std::get<LoadedSource>(loaded);
+        const PreparedExport prepared =
+            prepareExport(settings, source.lines, source.separator, source.columnCount);
+        if (!prepared.error.isEmpty()) {
+            report(progress, prepared.error);
+            return ColumnCheckFailed;
+        }
+        findings.emplace(prepared.plan);
+        lookAt(source.lines);
+    } else {
+        // A file is read twice without keeping its lines, as for a conversion: first for the
+        // column checks and the start row, then for the records.
+        StartRowSearch startRow(settings.startMarker.toStdString());
+        const StreamResult scan = streamSourceFile(
+            sourcePath, encoding, separator,
+            [&](const SourceLines& lines) {
+                startRow.look(lines);
+                return true;
+            },
+            std::nullopt, reading);
+        if (const auto* error = std::get_if<LoadError>(&scan)) {
+            report(progress, error->message);
+            return SourceUnreadable;
+        }
+        const StreamedSource& scanned = std::get<StreamedSource>(scan);
+        const PreparedExport prepared =
+            prepareExport(settings, startRow.startRow(), scanned.separator, scanned.columnCount);
+        if (!prepared.error.isEmpty()) {
+            report(progress, prepared.error);
+            return ColumnCheckFailed;
+        }
+        findings.emplace(prepared.plan);
+        const StreamResult checked = streamOnTwoThreads(
+            [&](const LineChunks& put) {
+                return streamSourceFile(sourcePath, encoding, separator, put, scanned.stamp,
+                                        reading);
+            },
+            lookAt);
+        if (const auto* error = std::get_if<LoadError>(&checked); error && !error->cancelled) {
+            report(progress, error->message);
+            return SourceUnreadable;
+        }
+    }
+
+    if (!out.finish(findings->tally())) {
+        report(progress, QStringLiteral("Die Befunde konnten nicht auf die Standardausgabe "
+                                        "geschrieben werden."));
+        return NotWritten;
+    }
+    progress.clear();
+    return findings->tally().records.withErrors > 0 ? RecordsWithErrors : Written;
+}
+
+} // namespace zaldora::cli

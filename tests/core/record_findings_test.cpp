@@ -1,0 +1,183 @@
+// Looking at lines as they will be written: the texts the writer writes, their findings, and
+// the counts of a check, whether the lines come at once or in chunks.
+#include "record_checks/RecordFindings.h"
+
+#include "template_export/TemplateExport.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include <string>
+#include <vector>
+
+namespace zaldora::checks {
+namespace {
+
+using P = Problem;
+
+// Vorlage 1, Klient 2, IBAN 3, Betrag 4; heading on line 2 (row 1); "Saldo" ignored.
+ExportPlan paymentsPlan(bool convertAmounts)
+{
+    ExportPlan plan;
+    plan.columns[indexOf(Field::Vorlagenname)] = 1;
+    plan.columns[indexOf(Field::Klientenname)] = 2;
+    plan.columns[indexOf(Field::Iban)] = 3;
+    plan.columns[indexOf(Field::Betrag)] = 4;
+    plan.startRow = 1;
+    plan.separator = ";";
+    plan.ignoreText = "Saldo";
+    plan.accountName = "Giro";
+    plan.convertAmounts = convertAmounts;
+    return plan;
+}
+
+SourceLines linesOf(const std::vector<std::string>& texts)
+{
+    SourceLines lines;
+    for (const std::string& text : texts)
+        lines.appendLine(text);
+    return lines;
+}
+
+const std::vector<std::string> paymentLines = {
+    "Export vom 01.12.",                                // 0 before the heading
+    "Vorlage;Name;IBAN;Betrag",                         // 1 heading
+    "V1;Meier;DE89370400440532013000;12.50",            // 2 clean
+    "V2;Schulz;DE88370400440532013000;-3.00",           // 3 wrong check digits, negative
+    "V3;Kr\tause;DE89 3704 0044 0532 0130 00;1.234,56", // 4 tab in the name, German amount
+    "Saldo;;;99.00",                                    // 5 ignored
+    ";;;",                                              // 6 empty
+    "V4;Schmidt;DE89370400440532013000;-1.00",          // 7 negative only
+};
+
+struct Look {
+    std::size_t row;
+    LineRole role;
+    std::vector<Finding> findings;
+};
+
+// Every line looked at on its own.
+std::vector<Look> lookedAtOneByOne(const ExportPlan& plan, const SourceLines& lines)
+{
+    RecordFindings findings(plan);
+    std::vector<Look> looks;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const LineRole role = findings.look(row, lines[row]);
+        looks.push_back({row, role, {findings.findings().begin(), findings.findings().end()}});
+    }
+    return looks;
+}
+
+TEST(RecordFindings, rolesAndFindingsOfEachLine)
+{
+    const std::vector<Look> looks = lookedAtOneByOne(paymentsPlan(false), linesOf(paymentLines));
+    const std::vector<std::pair<LineRole, std::vector<Finding>>> expected = {
+        {LineRole::BeforeHeading, {}},
+        {LineRole::Heading, {}},
+        {LineRole::Record, {}},
+        {LineRole::Record, {{Field::Iban, P::IbanChecksum}, {Field::Betrag, P::AmountNegative}}},
+        {LineRole::Record, {{Field::Betrag, P::AmountComma}}},
+        {LineRole::Ignored, {}},
+        {LineRole::Empty, {}},
+        {LineRole::Record, {{Field::Betrag, P::AmountNegative}}},
+    };
+    ASSERT_EQ(looks.size(), expected.size());
+    for (std::size_t row = 0; row < looks.size(); ++row) {
+        EXPECT_EQ(looks[row].role, expected[row].first) << "row " << row;
+        EXPECT_EQ(looks[row].findings, expected[row].second) << "row " << row;
+    }
+}
+
+// The converted amount is what is written, so it is what is checked.
+TEST(RecordFindings, checksTheAmountAsWrittenWhenAmountsAreConverted)
+{
+    RecordFindings findings(paymentsPlan(true));
+    const SourceLines lines = linesOf(paymentLines);
+    ASSERT_EQ(findings.look(4, lines[4]), LineRole::Record);
+    EXPECT_EQ(findings.values()[indexOf(Field::Betrag)], "1234.56");
+    EXPECT_TRUE(findings.findings().empty());
+}
+
+// Each record's values, joined as the writer joins them, are the writer's line for it.
+TEST(RecordFindings, valuesAreTheTextsTheWriterWrites)
+{
+    for (const bool convert : {false, true}) {
+        const ExportPlan plan = paymentsPlan(convert);
+        const SourceLines lines = linesOf(paymentLines);
+        QBuffer written;
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(writeTemplateRecords(plan, lines, written));
+
+        std::string looked;
+        RecordFindings findings(plan);
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            if (findings.look(row, lines[row]) != LineRole::Record)
+                continue;
+            looked += plan.accountName;
+            for (const std::string_view value : findings.values())
+                looked.append("\t").append(value);
+            looked += '\n';
+        }
+        EXPECT_EQ(looked, written.data().toStdString()) << "convert amounts: " << convert;
+        EXPECT_NE(looked.find("Kr ause"), std::string::npos);
+    }
+}
+
+// Chunks of any size give the counts and the rows of the lines taken at once.
+TEST(RecordFindings, walkingInChunksCountsAndReportsAsAWholeWalk)
+{
+    const ExportPlan plan = paymentsPlan(false);
+    const SourceLines all = linesOf(paymentLines);
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, paymentLines.size()}) {
+        RecordFindings findings(plan);
+        std::vector<std::size_t> rows;
+        for (std::size_t first = 0; first < paymentLines.size(); first += chunk) {
+            const std::size_t last = std::min(first + chunk, paymentLines.size());
+            const SourceLines part =
+                linesOf({paymentLines.begin() + first, paymentLines.begin() + last});
+            findings.walk(part, [&](std::size_t row) {
+                EXPECT_FALSE(findings.findings().empty());
+                EXPECT_EQ(findings.values()[indexOf(Field::Vorlagenname)], all[row].substr(0, 2));
+                rows.push_back(row);
+            });
+        }
+        EXPECT_EQ(rows, (std::vector<std::size_t>{3, 4, 7})) << "chunk " << chunk;
+        const RecordTally& tally = findings.tally();
+        EXPECT_EQ(tally.records, (CheckSummary{4, 2, 1})) << "chunk " << chunk;
+        EXPECT_EQ(tally.skippedLines, 2U) << "chunk " << chunk;
+    }
+}
+
+TEST(RecordFindings, theSummarySentenceNamesEachCount)
+{
+    RecordTally tally;
+    tally.records = {12, 3, 4};
+    tally.skippedLines = 5;
+    EXPECT_EQ(summarySentence(tally).toStdString(),
+              "12 Vorlagen, davon 3 mit Fehlern, 4 mit Hinweisen; 5 Zeilen übersprungen");
+}
+
+TEST(FieldNames, areTheSettingsKeysWithoutTheColon)
+{
+    const std::pair<Field, std::string_view> names[] = {
+        {Field::Vorlagenname, "Vorlagenname"},
+        {Field::Klientenname, "Klientenname"},
+        {Field::Iban, "IBAN"},
+        {Field::Bic, "BIC"},
+        {Field::Betreff, "Betreff"},
+        {Field::Betrag, "Betrag"},
+        {Field::Typ, "Typ"},
+        {Field::End2EndId, "End2End-ID"},
+        {Field::MandatsReferenz, "Mandats-Referenz"},
+        {Field::MandatsDatum, "Mandats-Datum"},
+        {Field::Lastschriftfolge, "Lastschriftfolge"},
+        {Field::CreditorId, "Creditor-ID"},
+    };
+    for (const auto& [field, name] : names)
+        EXPECT_EQ(fieldName(field), name);
+}
+
+} // namespace
+} // namespace zaldora::checks
