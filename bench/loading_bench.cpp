@@ -5,11 +5,12 @@
 //                                             (CsvQuotes: reading CSV quotes)
 //   loading_bench --benchmark_filter=Window   button press to first rows painted (offscreen)
 //
-// The input is generated in a temporary folder: 1,000,000 lines of 10 ";"-separated fields.
+// The input is generated in a temporary folder (see BenchmarkFile.h).
+#include "BenchWindow.h"
+#include "BenchmarkFile.h"
 #include "csv_input/SourceLoader.h"
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
-#include "main_window/UserDialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -29,28 +30,10 @@
 
 namespace {
 
-constexpr int lineCount = 1'000'000;
-
-// A line of about 150 bytes: names with umlauts, an IBAN, an amount, and every seventh line
-// a quoted subject.
-std::string makeLine(int i, bool latin1)
-{
-    const char* ue = latin1 ? "\xFC" : "\xC3\xBC";
-    const char* oe = latin1 ? "\xF6" : "\xC3\xB6";
-    const char* sz = latin1 ? "\xDF" : "\xC3\x9F";
-    std::string line;
-    line.reserve(180);
-    line += std::string("M") + ue + "ller Bau GmbH & Co. KG;DE8937040044053201"
-            + std::to_string(3000 + i % 1000) + ";COBADEFFXXX;";
-    if (i % 7 == 0)
-        line += std::string("\"Rechnungsnummer ") + std::to_string(i) + ", Gr" + oe + sz + "e L\"";
-    else
-        line += std::string("Rechnungsnummer ") + std::to_string(i) + " Stra" + sz + "e";
-    line += ";" + std::to_string(i % 5000) + "." + std::to_string(10 + i % 90)
-            + ";sepadebitcor1;E2E-" + std::to_string(i) + ";MREF-" + std::to_string(i)
-            + ";2024-01-31;RCUR\r\n";
-    return line;
-}
+using zaldora::bench::lineCount;
+using zaldora::bench::NoDialogs;
+using zaldora::bench::quietServices;
+using zaldora::bench::writeBenchmarkFile;
 
 struct Inputs {
     QTemporaryDir dir;
@@ -63,26 +46,8 @@ struct Inputs {
     {
         latin1 = dir.filePath(QStringLiteral("latin1.csv"));
         utf8 = dir.filePath(QStringLiteral("utf8.csv"));
-        latin1Bytes = write(latin1, true);
-        utf8Bytes = write(utf8, false);
-    }
-
-    static std::uint64_t write(const QString& path, bool latin1)
-    {
-        std::ofstream out(path.toStdString(), std::ios::binary);
-        std::uint64_t bytes = 0;
-        std::string block;
-        for (int i = 0; i < lineCount; ++i) {
-            block += makeLine(i, latin1);
-            if (block.size() > (1U << 20U)) {
-                out << block;
-                bytes += block.size();
-                block.clear();
-            }
-        }
-        out << block;
-        bytes += block.size();
-        return bytes;
+        latin1Bytes = writeBenchmarkFile(latin1, true);
+        utf8Bytes = writeBenchmarkFile(utf8, false);
     }
 };
 
@@ -159,30 +124,13 @@ void CoreLoadUtf8CsvQuotes(benchmark::State& state)
 BENCHMARK(CoreLoadLatin1CsvQuotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(CoreLoadUtf8CsvQuotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-class NoDialogs final : public zaldora::UserDialogs {
-public:
-    QString file;
-    void showMessage(const QString& text) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    QString chooseFileToOpen() override { return file; }
-    QString chooseFileToSave(const QString&, const QString&) override { return {}; }
-    void showConfirmation() override {}
-};
-
 // From the press of "CSV-Datei auswählen" (the dialog answering at once) to the grid's first
 // rows painted.
 void windowLoad(benchmark::State& state, bool latin1)
 {
     NoDialogs dialogs;
     dialogs.file = latin1 ? inputs().latin1 : inputs().utf8;
-    zaldora::Fenster1Services services;
-    services.dialogs = &dialogs;
-    services.quit = [](int) {};
-    services.settingsFilePath = [] { return QString(); };
-    services.accountNames = [](const QStringList&) { return QString(); };
-    zaldora::Fenster1 window(services);
+    zaldora::Fenster1 window(quietServices(dialogs));
     window.pop_Encoding->setCurrentIndex(latin1 ? 0 : 2);
     window.show();
     QApplication::processEvents();

@@ -1,0 +1,36 @@
+// A main window for the benchmarks: its open dialog answers with a given file at once, other
+// dialogs answer as cancelled, and messages go to standard error.
+#pragma once
+
+#include "main_window/Fenster1.h"
+#include "main_window/UserDialogs.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace zaldora::bench {
+
+class NoDialogs final : public UserDialogs {
+public:
+    QString file;
+    void showMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    QString chooseFileToOpen() override { return file; }
+    QString chooseFileToSave(const QString&, const QString&) override { return {}; }
+    void showConfirmation() override {}
+};
+
+inline Fenster1Services quietServices(NoDialogs& dialogs)
+{
+    Fenster1Services services;
+    services.dialogs = &dialogs;
+    services.quit = [](int) {};
+    services.settingsFilePath = [] { return QString(); };
+    services.accountNames = [](const QStringList&) { return QString(); };
+    return services;
+}
+
+} // namespace zaldora::bench
