@@ -2,6 +2,7 @@
 
 #include "main_window/FormLayout.h"
 #include "main_window/GridModel.h"
+#include "main_window/LivePlan.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -574,6 +575,13 @@ void Fenster1::createControls()
 
     m_gridModel = new GridModel(this);
     Listbox1->setModel(m_gridModel);
+    // Everything that shapes the templates, apart from the load itself.
+    m_livePlan = new LivePlan([this] { return formSettings(); }, this);
+    for (QLineEdit* field : mappingFields())
+        m_livePlan->watch(field);
+    m_livePlan->watch(ed_startpos);
+    m_livePlan->watch(ed_ignore);
+    m_livePlan->watch(pop_konten);
     for (const EncodingInfo& encoding : encodingTable)
         pop_Encoding->addItem(
             QString::fromUtf8(encoding.name.data(), static_cast<qsizetype>(encoding.name.size())));

@@ -25,6 +25,7 @@ namespace zaldora {
 
 class UserDialogs;
 class GridModel;
+class LivePlan;
 
 // What the window needs of the world around it; tests give scripted stand-ins.
 struct Fenster1Services {
@@ -113,6 +114,8 @@ public:
 
     // The grid's model over zeilen.
     GridModel* gridModel() const { return m_gridModel; }
+    // The plan a save would write by, following the form as the user types.
+    LivePlan* livePlan() const { return m_livePlan; }
     // The form area below the menu bar; its size is the form's size.
     QWidget* formArea() const { return centralWidget(); }
 
@@ -162,6 +165,7 @@ private:
 
     Fenster1Services m_services;
     GridModel* m_gridModel = nullptr;
+    LivePlan* m_livePlan = nullptr;
 };
 
 } // namespace zaldora

@@ -3,6 +3,7 @@
 
 #include "csv_input/SourceLoader.h"
 #include "main_window/GridModel.h"
+#include "main_window/LivePlan.h"
 #include "main_window/UserDialogs.h"
 
 #include <QComboBox>
@@ -186,6 +187,7 @@ void Fenster1::Laden()
         GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
     constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
     m_gridModel->show(&zeilen, trennzeichen, static_cast<int>(std::min(anz_spalten, mostColumns)));
+    m_livePlan->setLoaded(&zeilen, trennzeichen, anz_spalten);
     Listbox1->scrollToTop();
 }
 

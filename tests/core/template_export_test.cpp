@@ -164,6 +164,24 @@ TEST(StartRow, isTheLastLineThatContainsTheMarker)
     EXPECT_EQ(findStartRow(SourceLines{}, "Start"), 0U);
 }
 
+TEST(StartRow, aMarkerRunningAcrossALineEndIsInNoLine)
+{
+    // The lines stand back to back in one buffer; text across a border belongs to neither.
+    const SourceLines lines = linesOf({"Start a", "x", "", "yz", "Start"});
+    struct Case {
+        std::string_view marker;
+        std::size_t startRow;
+    };
+    for (const Case c : {Case{"ax", 0}, Case{"xy", 0}, Case{"zS", 0}, Case{"x", 1}, Case{"yz", 3},
+                         Case{"Start", 4}, Case{"tart", 4}}) {
+        EXPECT_EQ(findStartRow(lines, c.marker), c.startRow) << c.marker;
+    }
+    // Text read after the last complete line is not a line yet.
+    SourceLines reading = linesOf({"Kopf", "Daten"});
+    reading.buffer() += "Kopf";
+    EXPECT_EQ(findStartRow(reading, "Kopf"), 0U);
+}
+
 TEST(StartRow, onlyLinesAfterTheStartRowGiveRecords)
 {
     struct Case {

@@ -1,0 +1,87 @@
+// The plan the templates would be written by right now: the form's values applied to the lines
+// of the last completed load, kept current while the user types, so that the grid and the
+// preview show what a save would write.
+#pragma once
+
+#include "conversion/ConversionSettings.h"
+#include "csv_input/SourceLines.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+
+namespace zaldora {
+
+class LivePlan : public QObject {
+    Q_OBJECT
+public:
+    // `settings` gives the form's values whenever the plan is made again.
+    explicit LivePlan(std::function<ConversionSettings()> settings, QObject* parent = nullptr);
+
+    // The pause after the last change before the plan is made again: a burst of keystrokes
+    // costs one search for Datenanfang.
+    static constexpr int pauseMs = 50;
+
+    // Makes the plan again after the pause whenever this field's text or this choice changes.
+    void watch(QLineEdit* field);
+    void watch(QComboBox* choice);
+
+    // A load completed: its lines (not copied: they must stay unchanged until the next call),
+    // the separator they were split at, and their largest field count. Makes the plan at once.
+    void setLoaded(const SourceLines* lines, std::string separator, std::int64_t columnCount);
+
+    // Makes the plan after the pause; a later call within the pause moves it on.
+    void scheduleUpdate();
+    // Makes the plan now and emits changed(), unless nothing has been loaded yet.
+    void update();
+    // Whether a change is waiting for the pause to end.
+    bool updatePending() const { return m_pause.isActive(); }
+
+    // Whether a load has completed; before that there is no plan.
+    bool hasLoad() const { return m_lines != nullptr; }
+    // The lines of the last completed load (none before it).
+    const SourceLines& lines() const;
+    // The separator the loaded lines were split at, as the writer splits them.
+    const std::string& separator() const { return m_separator; }
+    std::int64_t columnCount() const { return m_columnCount; }
+
+    // The plan the save command would write by; none before a load or while a column number
+    // does not fit the loaded lines.
+    const ExportPlan* plan() const
+    {
+        return hasLoad() && m_prepared.error.isEmpty() ? &m_prepared.plan : nullptr;
+    }
+    // The column numbers in record order as typed (0: not mapped), also while one of them
+    // does not fit.
+    const std::array<std::int64_t, fieldCount>& columns() const { return m_prepared.plan.columns; }
+    // The column check's message while a column number does not fit; else empty.
+    const QString& error() const { return m_prepared.error; }
+
+Q_SIGNALS:
+    // The plan, the column numbers or the loaded lines changed.
+    void changed();
+
+private:
+    std::function<ConversionSettings()> m_settings;
+    const SourceLines* m_lines = nullptr;
+    std::string m_separator;
+    std::int64_t m_columnCount = 0;
+    PreparedExport m_prepared;
+    // The last search for Datenanfang, valid while neither its text nor the lines change:
+    // typing a column number does not search again.
+    std::optional<std::string> m_searchedMarker;
+    std::size_t m_startRow = 0;
+    QTimer m_pause;
+};
+
+} // namespace zaldora
