@@ -21,6 +21,13 @@ public:
     QString chooseFileToOpen() override { return file; }
     QString chooseFileToSave(const QString&, const QString&) override { return {}; }
     void showConfirmation() override {}
+    AccountQueryWait& accountQueryWait() override { return wait; }
+
+private:
+    struct NoWait final : AccountQueryWait {
+        void begin(std::function<void()>) override {}
+        void end() override {}
+    } wait;
 };
 
 inline Fenster1Services quietServices(NoDialogs& dialogs)

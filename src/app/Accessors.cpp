@@ -17,7 +17,9 @@ zaldora::Fenster1* Fenster1()
         services.quit = [](int exitCode) { App()->requestQuit(exitCode); };
         services.settingsFilePath = [] { return zaldora::settings::settingsFilePath(); };
         services.accountNames = [](const QStringList& params) {
-            return zaldora::Kontennamenermitteln(params);
+            zaldora::AccountQueryOptions options;
+            options.wait = &dialogs.accountQueryWait();
+            return zaldora::Kontennamenermitteln(params, options);
         };
         instance = new zaldora::Fenster1(std::move(services));
         dialogs.setParent(instance.data());

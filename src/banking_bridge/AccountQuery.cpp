@@ -1,11 +1,14 @@
 #include "banking_bridge/AccountQuery.h"
 
+#include "banking_bridge/ProcessGroup.h"
 #include "banking_bridge/ScriptLauncher.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 namespace zaldora {
 
@@ -38,17 +41,44 @@ QString Kontennamenermitteln(const QStringList& params, const AccountQueryOption
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A group of its own, so that whatever the script starts can be ended with it.
+    process.setChildProcessModifier(platform::startOwnProcessGroup);
     process.start(launch.program, launch.arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return {};
-    const auto limit = static_cast<int>(options.timeLimit.count());
-    if (!process.waitForFinished(limit)) {
-        // Not answered in time: end it so the window is not left frozen.
+
+    bool cancelled = false;
+    if (QCoreApplication::instance() == nullptr) {
+        // No events to handle, and none to end the wait: a plain wait within the limit.
+        process.waitForFinished(static_cast<int>(options.timeLimit.count()));
+    } else {
+        // Waiting in an event loop of its own keeps the window painted and its wait dialog
+        // alive.
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(options.timeLimit);
+        if (options.wait != nullptr) {
+            options.wait->begin([&cancelled, &loop] {
+                cancelled = true;
+                loop.quit();
+            });
+        }
+        if (!cancelled && process.state() != QProcess::NotRunning)
+            loop.exec();
+        if (options.wait != nullptr)
+            options.wait->end();
+    }
+    if (process.state() != QProcess::NotRunning) {
+        // Not answered in time, or no longer wanted: the script and all it started end.
+        platform::endProcessGroup(static_cast<std::int64_t>(process.processId()));
         process.kill();
         process.waitForFinished();
         return {};
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (cancelled || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
 
     QByteArray out = process.readAllStandardOutput();

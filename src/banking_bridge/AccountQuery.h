@@ -7,17 +7,32 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 namespace zaldora {
+
+// What a front end shows while the query runs. begin() comes once the script has started;
+// calling `cancel` (from the event loop, at any time until end()) ends the query at once, and
+// it counts as giving no names. end() comes when the query is over, however it ended.
+class AccountQueryWait {
+public:
+    virtual ~AccountQueryWait() = default;
+    virtual void begin(std::function<void()> cancel) = 0;
+    virtual void end() = 0;
+};
 
 struct AccountQueryOptions {
     // The executable from which the script's place is found; empty: the running program's.
     QString executablePath;
-    // A script that has not answered by then is ended and counts as a failure.
-    std::chrono::milliseconds timeLimit{std::chrono::seconds(30)};
+    // A script that has not answered by then is ended and counts as a failure. On macOS the
+    // first query may wait on the system's prompt to allow automation, which a user must have
+    // time to read and answer.
+    std::chrono::milliseconds timeLimit{std::chrono::seconds(120)};
     // The program that runs the compiled script where the platform needs one; empty: the
     // platform's own (macOS: /usr/bin/osascript).
     QString scriptRunner;
+    // Told of the wait; without one, the query just waits. Events are handled meanwhile.
+    AccountQueryWait* wait = nullptr;
 };
 
 // The script's path. First the application bundle's place, which the build tree shares: the
@@ -26,8 +41,10 @@ struct AccountQueryOptions {
 // (bin/ → share/zaldora-csv-import/). The first that exists; if none does, the first.
 QString accountScriptPath(const QString& executablePath);
 
-// Runs the script with `params` and waits for it; its standard output without the final
-// line end, or the empty text when the script is missing, fails or does not answer in time.
+// Runs the script with `params` in a process group of its own and waits for it, handling
+// events meanwhile; its standard output without the final line end, or the empty text when
+// the script is missing, fails, does not answer in time or is cancelled. A script ended early
+// is ended with everything it started.
 QString Kontennamenermitteln(const QStringList& params, const AccountQueryOptions& options = {});
 
 // The account names of a query result: cut at every ", ", pieces untrimmed, empty pieces

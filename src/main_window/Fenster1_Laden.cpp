@@ -64,7 +64,7 @@ private:
             if (m_clock.elapsed() < 500 || done >= total)
                 return true;
             m_dialog = new QProgressDialog(QStringLiteral("Die Datei wird eingelesen …"),
-                                           QStringLiteral("Abbrechen"), 0, steps, m_window);
+                                           cancelButtonText(), 0, steps, m_window);
             m_dialog->setObjectName(QStringLiteral("loadProgress"));
             m_dialog->setWindowModality(Qt::WindowModal);
             m_dialog->setMinimumDuration(0);

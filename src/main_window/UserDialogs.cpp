@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
 namespace zaldora {
@@ -43,5 +44,37 @@ QString QtUserDialogs::chooseFileToSave(const QString& defaultName, const QStrin
 }
 
 void QtUserDialogs::showConfirmation() { ::wBestaetigung()->exec(); }
+
+QString cancelButtonText() { return QStringLiteral("Abbrechen"); }
+
+QtAccountQueryWait::~QtAccountQueryWait() { delete m_dialog; }
+
+void QtAccountQueryWait::begin(std::function<void()> cancel)
+{
+    // The window is painted while the query runs but takes no clicks: it is not ready yet.
+    if (m_window != nullptr)
+        m_window->setEnabled(false);
+    // Without a parent, so that the disabled window does not disable it; a range of 0 to 0
+    // shows a busy bar, and the dialog shows itself only after the minimum duration.
+    m_dialog = new QProgressDialog(QStringLiteral("Die Kontennamen werden von Zaldora abgefragt …"),
+                                   cancelButtonText(), 0, 0, nullptr);
+    m_dialog->setObjectName(QStringLiteral("accountWait"));
+    m_dialog->setWindowTitle(QCoreApplication::applicationName());
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumDuration(500);
+    // Starts the clock: the dialog shows itself once the minimum duration has passed.
+    m_dialog->setValue(0);
+    QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog,
+                     [cancel = std::move(cancel)] { cancel(); });
+}
+
+void QtAccountQueryWait::end()
+{
+    delete m_dialog;
+    if (m_window != nullptr)
+        m_window->setEnabled(true);
+}
 
 } // namespace zaldora

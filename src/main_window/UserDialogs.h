@@ -2,11 +2,18 @@
 // so that tests answer them from a script and never block on a modal window.
 #pragma once
 
+#include "banking_bridge/AccountQuery.h"
+
+#include <QPointer>
 #include <QString>
 
+class QProgressDialog;
 class QWidget;
 
 namespace zaldora {
+
+// The text of every button that stops a running operation.
+QString cancelButtonText();
 
 class UserDialogs {
 public:
@@ -20,6 +27,22 @@ public:
     virtual QString chooseFileToSave(const QString& defaultName, const QString& mimeType) = 0;
     // The confirmation window "Bestätigung", shown modally until the user closes it.
     virtual void showConfirmation() = 0;
+    // The wait while the account names are asked for: a small window with a cancel button
+    // once the query takes longer than half a second.
+    virtual AccountQueryWait& accountQueryWait() = 0;
+};
+
+// The real wait window; the window it belongs to takes no input meanwhile.
+class QtAccountQueryWait final : public AccountQueryWait {
+public:
+    explicit QtAccountQueryWait(QWidget* const& window) : m_window(window) {}
+    ~QtAccountQueryWait() override;
+    void begin(std::function<void()> cancel) override;
+    void end() override;
+
+private:
+    QWidget* const& m_window;
+    QPointer<QProgressDialog> m_dialog;
 };
 
 // The real dialogs of the desktop, parented to `parent`.
@@ -32,9 +55,11 @@ public:
     QString chooseFileToOpen() override;
     QString chooseFileToSave(const QString& defaultName, const QString& mimeType) override;
     void showConfirmation() override;
+    AccountQueryWait& accountQueryWait() override { return m_accountWait; }
 
 private:
     QWidget* m_parent;
+    QtAccountQueryWait m_accountWait{m_parent};
 };
 
 } // namespace zaldora

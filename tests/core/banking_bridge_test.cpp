@@ -7,17 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace zaldora;
 using namespace std::chrono_literals;
@@ -162,6 +166,110 @@ TEST_F(AccountQueryTest, hungScriptIsEndedAndGivesTheEmptyText)
     // The process is gone (ended and reaped), not left sleeping.
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// Whether process `pid` still runs: a zombie that nobody has reaped yet runs no more.
+bool isRunning(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return ::kill(pid, 0) == 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) != "Z";
+}
+
+// Waits until none of `pids` runs any more, for at most ten seconds; whether none does.
+bool allEnded(const QList<pid_t>& pids)
+{
+    for (int turn = 0; turn < 1000; ++turn) {
+        if (std::none_of(pids.begin(), pids.end(), isRunning))
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// Answers the wait by cancelling it once the event loop has run `turns` times round a timer.
+class CancellingWait final : public AccountQueryWait {
+public:
+    int begun = 0;
+    int ended = 0;
+    bool eventsHandled = false;
+    void begin(std::function<void()> cancel) override
+    {
+        ++begun;
+        // Only a query that handles events meanwhile sees this timer, and so the cancel.
+        QTimer::singleShot(50, [this, cancel] {
+            eventsHandled = true;
+            cancel();
+        });
+    }
+    void end() override { ++ended; }
+};
+
+TEST_F(AccountQueryTest, aScriptEndedEarlyIsEndedWithEverythingItStarted)
+{
+    char name[] = "banking_bridge_test";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    const QString pidFile = resource(QStringLiteral("pids"));
+    // The script starts a child that would outlive it, and hangs.
+    writeScript("sleep 1000 & echo $$ $! > '" + pidFile.toUtf8() + "'; printf 'A\\n'; wait");
+    const auto startedPids = [&] {
+        QFile file(pidFile);
+        QList<pid_t> pids;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& pid : file.readAll().trimmed().split(' '))
+                pids.append(static_cast<pid_t>(pid.toLongLong()));
+        }
+        return pids;
+    };
+
+    // Over the time limit.
+    EXPECT_EQ(query({}, 300ms), QString());
+    QList<pid_t> pids = startedPids();
+    ASSERT_EQ(pids.size(), 2);
+    EXPECT_TRUE(allEnded(pids)) << "the script " << pids[0] << " or its child " << pids[1];
+
+    // Cancelled by the user.
+    QFile::remove(pidFile);
+    CancellingWait wait;
+    AccountQueryOptions options{root.filePath(QStringLiteral("bin/program")), 60s, {}};
+    options.wait = &wait;
+    EXPECT_EQ(Kontennamenermitteln({}, options), QString());
+    EXPECT_TRUE(wait.eventsHandled);
+    EXPECT_EQ(wait.begun, 1);
+    EXPECT_EQ(wait.ended, 1);
+    pids = startedPids();
+    ASSERT_EQ(pids.size(), 2);
+    EXPECT_TRUE(allEnded(pids)) << "the script " << pids[0] << " or its child " << pids[1];
+}
+
+TEST_F(AccountQueryTest, aQuickAnswerIsTakenWithTheWaitBegunAndEnded)
+{
+    char name[] = "banking_bridge_test";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    writeScript("printf 'A, B\\n'");
+    struct Counting final : AccountQueryWait {
+        int begun = 0;
+        int ended = 0;
+        void begin(std::function<void()>) override { ++begun; }
+        void end() override { ++ended; }
+    } wait;
+    AccountQueryOptions options{root.filePath(QStringLiteral("bin/program")), 60s, {}};
+    options.wait = &wait;
+    EXPECT_EQ(Kontennamenermitteln({}, options), QStringLiteral("A, B"));
+    EXPECT_EQ(wait.begun, 1);
+    EXPECT_EQ(wait.ended, 1);
+}
+
+TEST(AccountQueryOptions, waitTwoMinutesForTheSystemsPermissionPrompt)
+{
+    EXPECT_EQ(AccountQueryOptions{}.timeLimit, std::chrono::milliseconds(120s));
 }
 
 // The shipped stand-in script, in Resources/ beside bin/, with the user's config folder (and

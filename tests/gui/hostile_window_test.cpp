@@ -3,8 +3,10 @@
 // dialog pointed at the source itself.
 #include "ScriptedServices.h"
 
+#include "banking_bridge/AccountQuery.h"
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
+#include "main_window/UserDialogs.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,12 +17,18 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -55,6 +63,66 @@ QString cell(const MainWindow& w, int row, int column)
 {
     return w.Listbox1->model()->index(row, column).data().toString();
 }
+
+// A program laid out like a bundle whose account script starts a child that would outlive
+// it, and then hangs.
+class HangingScript {
+public:
+    HangingScript()
+    {
+        QDir(m_root.path()).mkpath(QStringLiteral("bin"));
+        QDir(m_root.path()).mkpath(QStringLiteral("Resources"));
+        QFile script(m_root.filePath(QStringLiteral("Resources/Kontennamen ermitteln.scpt")));
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write("#!/bin/sh\nsleep 1000 & echo $$ $! > '" + QFile::encodeName(pidFile())
+                         + "'\nwait\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+    }
+
+    zaldora::AccountQueryOptions options(zaldora::AccountQueryWait& wait) const
+    {
+        zaldora::AccountQueryOptions o;
+        o.executablePath = m_root.filePath(QStringLiteral("bin/program"));
+        o.timeLimit = std::chrono::seconds(60);
+        o.wait = &wait;
+        return o;
+    }
+
+    // Whether the script and its child have both ended, waiting up to ten seconds.
+    bool allEnded() const
+    {
+        QFile file(pidFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> pids = file.readAll().trimmed().split(' ');
+        if (pids.size() != 2)
+            return false;
+        for (int turn = 0; turn < 1000; ++turn) {
+            if (std::none_of(pids.begin(), pids.end(), [](const QByteArray& pid) {
+                    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+                    if (!stat.open(QIODevice::ReadOnly))
+                        return false;
+                    const QByteArray line = stat.readAll();
+                    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+                }))
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    }
+
+    bool hasStartedItsChild() const
+    {
+        QFile file(pidFile());
+        return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().split(' ').size() == 2;
+    }
+
+private:
+    QString pidFile() const { return m_root.filePath(QStringLiteral("pids")); }
+    QTemporaryDir m_root;
+};
 
 } // namespace
 
@@ -247,6 +315,75 @@ private Q_SLOTS:
             QCOMPARE(w.Listbox1->model()->rowCount(), 0);
         }
         QVERIFY(QFile::exists(path));
+    }
+
+    // ---- The account query at opening ----------------------------------------------------
+
+    void aHangingAccountQueryCancelledCountsAsNoAccountsAndLeavesNoProcess()
+    {
+        HangingScript script;
+        ScriptedWorld world;
+        // Cancelled once the script has started its child.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (script.hasStartedItsChild() && world.dialogs.accountWait.cancel)
+                world.dialogs.accountWait.cancel();
+        });
+        poll.start();
+        zaldora::Fenster1Services services = world.services();
+        services.accountNames = [&](const QStringList& params) {
+            return zaldora::Kontennamenermitteln(params, script.options(world.dialogs.accountWait));
+        };
+        MainWindow w(services);
+        w.Open();
+
+        QCOMPARE(world.dialogs.accountWait.waits, 1);
+        QCOMPARE(world.dialogs.accountWait.ended, 1);
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QVERIFY(world.dialogs.messages.first().startsWith(QStringLiteral("Zuerst bitte Zaldora")));
+        QCOMPARE(world.exitCode, std::optional<int>(0));
+        QCOMPARE(w.pop_konten->count(), 0);
+        QVERIFY(script.allEnded());
+    }
+
+    void theWaitWindowShowsAfterHalfASecondAndItsCancelEndsTheQuery()
+    {
+        HangingScript script;
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.show();
+        QWidget* window = &w;
+        zaldora::QtAccountQueryWait wait(window);
+
+        bool windowTookInput = true;
+        QString shownText;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(top);
+                if (dialog == nullptr || dialog->objectName() != QLatin1String("accountWait")
+                    || !dialog->isVisible() || !script.hasStartedItsChild())
+                    continue;
+                windowTookInput = w.isEnabled();
+                shownText = dialog->labelText();
+                auto* button = dialog->findChild<QPushButton*>();
+                QVERIFY(button != nullptr);
+                QCOMPARE(button->text(), QStringLiteral("Abbrechen"));
+                poll.stop();
+                button->click();
+            }
+        });
+        poll.start();
+        QCOMPARE(zaldora::Kontennamenermitteln({}, script.options(wait)), QString());
+
+        QCOMPARE(shownText, QStringLiteral("Die Kontennamen werden von Zaldora abgefragt …"));
+        QVERIFY(!windowTookInput);
+        QVERIFY(w.isEnabled());
+        QVERIFY(script.allEnded());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(top->objectName() != QLatin1String("accountWait"));
     }
 };
 

@@ -8,12 +8,33 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace zaldora::testing {
 
+// The account query's wait: a test cancels it through `cancel` while it runs.
+class ScriptedAccountWait final : public AccountQueryWait {
+public:
+    std::function<void()> cancel; // set while the query runs
+    int waits = 0;
+    int ended = 0;
+    void begin(std::function<void()> cancelQuery) override
+    {
+        ++waits;
+        cancel = std::move(cancelQuery);
+    }
+    void end() override
+    {
+        ++ended;
+        cancel = nullptr;
+    }
+};
+
 class ScriptedDialogs final : public UserDialogs {
 public:
+    ScriptedAccountWait accountWait;
+
     // Answers given in turn; an empty queue answers like a cancelled dialog.
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
@@ -34,6 +55,7 @@ public:
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
     void showConfirmation() override { ++confirmations; }
+    AccountQueryWait& accountQueryWait() override { return accountWait; }
 };
 
 // Everything a test window needs; settings and accounts are set by the test.
