@@ -1,12 +1,14 @@
 #include "app/App.h"
 
 #include "app/About.h"
+#include "conversion/UnexpectedFailure.h"
 #include "main_window/Fenster1.h"
 #include "main_window/Menue.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace zaldora {
@@ -40,6 +42,31 @@ void App::requestQuit(int exitCode)
     m_quitRequested = true;
     m_exitCode = exitCode;
     QCoreApplication::exit(exitCode);
+}
+
+bool App::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportFailure(std::current_exception());
+        return false;
+    }
+}
+
+void App::reportFailure(const std::exception_ptr& failure)
+{
+    const QString message = unexpectedFailureMessage(failure);
+    if (m_failureReport) {
+        m_failureReport(message);
+        return;
+    }
+    QMessageBox::critical(activeWindow(), applicationName(), message);
+}
+
+void App::setFailureReport(std::function<void(const QString&)> report)
+{
+    m_failureReport = std::move(report);
 }
 
 int App::run()

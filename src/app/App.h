@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <exception>
+#include <functional>
+
 namespace zaldora {
 
 class App : public QApplication {
@@ -19,9 +22,20 @@ public:
     // Runs the event loop unless a quit was asked for already; gives the exit code.
     int run();
 
+    // The exit code when a failure nobody caught ends the program.
+    static constexpr int brokenOffExitCode = 6;
+
+    // An exception out of an event handler (a load or an export, say, that ran out of memory)
+    // is told to the user and the event dropped; the program goes on with what it had.
+    bool notify(QObject* receiver, QEvent* event) override;
+    // Tells the user of `failure`: a message box, or the stand-in a test sets.
+    void reportFailure(const std::exception_ptr& failure);
+    void setFailureReport(std::function<void(const QString&)> report);
+
 private:
     bool m_quitRequested = false;
     int m_exitCode = 0;
+    std::function<void(const QString&)> m_failureReport;
 };
 
 class Fenster1;

@@ -1,13 +1,30 @@
 // Start-up: the file types, the application object with its menu bar, the About command,
 // then the main window, opened, with the file named on the command line; then the event loop.
 #include "app/App.h"
+#include "conversion/UnexpectedFailure.h"
 #include "csv_input/FileTypes.h"
 #include "main_window/Fenster1.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
-    zaldora::FileTypes::initialise();
-    zaldora::App app(argc, argv);
-    zaldora::openFileFromCommandLine(*::Fenster1(), QCoreApplication::arguments());
-    return app.run();
+    // No failure ends the program unexplained: with the application object in place the user
+    // sees a message box, before it a line on standard error.
+    try {
+        zaldora::FileTypes::initialise();
+        zaldora::App app(argc, argv);
+        try {
+            zaldora::openFileFromCommandLine(*::Fenster1(), QCoreApplication::arguments());
+            return app.run();
+        } catch (...) {
+            app.reportFailure(std::current_exception());
+            return zaldora::App::brokenOffExitCode;
+        }
+    } catch (...) {
+        std::fprintf(
+            stderr, "%s\n",
+            zaldora::unexpectedFailureMessage(std::current_exception()).toUtf8().constData());
+        return zaldora::App::brokenOffExitCode;
+    }
 }

@@ -98,7 +98,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
         "Rückgabewerte: 0 Vorlagendatei geschrieben, 1 falscher Aufruf, 2 Quelldatei fehlt "
         "oder ist nicht lesbar, 3 eine Spaltennummer ist zu groß oder negativ, 4 die "
         "Vorlagendatei konnte nicht geschrieben werden (eine vorhandene bleibt, wie sie war), "
-        "5 --pruefen hat Fehler in Vorlagen gefunden."));
+        "5 --pruefen hat Fehler in Vorlagen gefunden, 6 abgebrochen, weil der Arbeitsspeicher "
+        "nicht reichte oder ein unerwarteter Fehler auftrat."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},

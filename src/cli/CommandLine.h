@@ -20,6 +20,7 @@ enum ExitCode : int {
     ColumnCheckFailed = 3,
     NotWritten = 4,
     RecordsWithErrors = 5, // --pruefen found an error in a record
+    BrokenOff = 6, // memory ran out or something unforeseen happened
 };
 
 // The output name that stands for standard output.

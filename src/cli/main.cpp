@@ -4,12 +4,15 @@
 #include "cli/CommandLine.h"
 #include "cli/Conversion.h"
 #include "cli/ProgressLine.h"
+#include "conversion/UnexpectedFailure.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zaldora-vorlagen"));
@@ -29,4 +32,20 @@ int main(int argc, char** argv)
     if (request.checkOnly)
         return zaldora::cli::checkRecords(request, progress);
     return zaldora::cli::convert(request, progress);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Whatever breaks off the run, memory running out included, ends it with a message and
+    // an exit code of its own instead of an abort.
+    try {
+        return run(argc, argv);
+    } catch (...) {
+        std::fprintf(
+            stderr, "%s\n",
+            zaldora::unexpectedFailureMessage(std::current_exception()).toUtf8().constData());
+        return zaldora::cli::BrokenOff;
+    }
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -376,6 +377,41 @@ TEST_F(ConverterTest, aSourceThatCannotBeReadEndsWithExitCodeTwoNamingIt)
     // The window keeps its earlier data; the converter has none, and says nothing of it.
     EXPECT_FALSE(r.err.contains("bisher geladenen Daten")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+}
+
+TEST_F(ConverterTest, underAnyMemoryLimitItEndsWithAnExitCodeNeverAnAbort)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here allows";
+#endif
+    // Somewhere in this band of address-space limits the program starts but runs out of
+    // memory on its way (a thread or a buffer it cannot get); there it must say so in German
+    // and end with its own exit code, and leave no templates file behind.
+    const QString input = source(paymentsLines);
+    int brokenOff = 0;
+    for (rlim_t megabytes = 40; megabytes <= 90; megabytes += 2) {
+        const rlim_t bytes = megabytes << 20;
+        QProcess process;
+        process.setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        process.setWorkingDirectory(folder.path());
+        process.start(converter, {input, "--konto", "Giro", "--vorlagenname", "1"});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << megabytes << " MB: " << err.toStdString();
+        if (process.exitCode() == 6) {
+            ++brokenOff;
+            EXPECT_TRUE(err.startsWith("Der Arbeitsspeicher reicht für diese Aufgabe nicht aus")
+                        || err.startsWith("Ein unerwarteter Fehler"))
+                << err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+        }
+        QFile::remove(path("Vorlagen.txt"));
+    }
+    std::cout << brokenOff << " limits broke the run off\n";
 }
 
 TEST_F(ConverterTest, anOutputThatIsNoRegularFileIsWrittenInPlaceAndStaysWhatItWas)
