@@ -20,7 +20,7 @@ public:
     }
     QString chooseFileToOpen() override { return file; }
     QString chooseFileToSave(const QString&, const QString&) override { return {}; }
-    void showConfirmation() override {}
+    void showConfirmation(std::size_t, const QString&) override {}
     AccountQueryWait& accountQueryWait() override { return wait; }
 
 private:

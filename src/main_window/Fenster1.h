@@ -163,6 +163,10 @@ private:
     QString m_loadedFile;         // the file of the last completed load, and its name on show
     QString m_loadedFileLabel;
 
+    // What the last export wrote, for its confirmation.
+    std::size_t m_writtenTemplates = 0;
+    QString m_writtenFile;
+
     Fenster1Services m_services;
     GridModel* m_gridModel = nullptr;
     LivePlan* m_livePlan = nullptr;

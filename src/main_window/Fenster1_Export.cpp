@@ -29,7 +29,7 @@ void Fenster1::btn_save_Action()
     // Only a written file is confirmed; every other outcome has said what it had to say.
     if (!buchung_erzeugen().isEmpty())
         return;
-    dialogs().showConfirmation();
+    dialogs().showConfirmation(m_writtenTemplates, QFileInfo(m_writtenFile).fileName());
 }
 
 // The empty text after the templates file was written; "Fehler" when nothing was written:
@@ -48,13 +48,16 @@ QString Fenster1::buchung_erzeugen()
         dialogs().chooseFileToSave(QStringLiteral("Vorlagen.txt"), QStringLiteral("text/plain"));
     if (target.isEmpty())
         return fehler;
+    std::size_t written = 0;
     QString failure = checkOutputIsNotSource(target, f);
     if (failure.isEmpty())
-        failure = saveTemplatesFile(prepared.plan, zeilen, target);
+        failure = saveTemplatesFile(prepared.plan, zeilen, target, &written);
     if (!failure.isEmpty()) {
         dialogs().showMessage(failure);
         return fehler;
     }
+    m_writtenTemplates = written;
+    m_writtenFile = target;
     return {};
 }
 

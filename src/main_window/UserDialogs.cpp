@@ -43,7 +43,12 @@ QString QtUserDialogs::chooseFileToSave(const QString& defaultName, const QStrin
     return dialog.selectedFiles().constFirst();
 }
 
-void QtUserDialogs::showConfirmation() { ::wBestaetigung()->exec(); }
+void QtUserDialogs::showConfirmation(std::size_t templateCount, const QString& fileName)
+{
+    auto* window = ::wBestaetigung();
+    window->showResult(templateCount, fileName);
+    window->exec();
+}
 
 QString cancelButtonText() { return QStringLiteral("Abbrechen"); }
 

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
+
 class QProgressDialog;
 class QWidget;
 
@@ -25,8 +27,9 @@ public:
     virtual QString chooseFileToOpen() = 0;
     // The save dialog offering `defaultName` of `mimeType`; the empty text when cancelled.
     virtual QString chooseFileToSave(const QString& defaultName, const QString& mimeType) = 0;
-    // The confirmation window "Bestätigung", shown modally until the user closes it.
-    virtual void showConfirmation() = 0;
+    // The confirmation window "Bestätigung" for `templateCount` templates written into the
+    // file `fileName`, shown modally until the user closes it.
+    virtual void showConfirmation(std::size_t templateCount, const QString& fileName) = 0;
     // The wait while the account names are asked for: a small window with a cancel button
     // once the query takes longer than half a second.
     virtual AccountQueryWait& accountQueryWait() = 0;
@@ -54,7 +57,7 @@ public:
     void showMessage(const QString& text) override;
     QString chooseFileToOpen() override;
     QString chooseFileToSave(const QString& defaultName, const QString& mimeType) override;
-    void showConfirmation() override;
+    void showConfirmation(std::size_t templateCount, const QString& fileName) override;
     AccountQueryWait& accountQueryWait() override { return m_accountWait; }
 
 private:

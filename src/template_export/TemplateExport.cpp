@@ -195,6 +195,7 @@ bool RecordWriter::write(const SourceLines& lines)
             mayHoldTabs = nextTab < line.data() + line.size();
         }
         writeRecord(sink, plan.accountName, values, mayHoldTabs, allText);
+        ++m_records;
     }
     return sink.ok();
 }
@@ -205,11 +206,15 @@ bool RecordWriter::finish()
     return m_sink->ok();
 }
 
-bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out)
+bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out,
+                          std::size_t* recordCount)
 {
     RecordWriter writer(plan, out);
     writer.write(lines);
-    return writer.finish();
+    const bool written = writer.finish();
+    if (recordCount != nullptr)
+        *recordCount = writer.recordCount();
+    return written;
 }
 
 QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write)
@@ -236,10 +241,11 @@ QString checkOutputIsNotSource(const QString& output, const QString& source)
         .arg(QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()));
 }
 
-QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path)
+QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path,
+                          std::size_t* recordCount)
 {
     return saveTemplatesFile(
-        path, [&](QIODevice& out) { return writeTemplateRecords(plan, lines, out); });
+        path, [&](QIODevice& out) { return writeTemplateRecords(plan, lines, out, recordCount); });
 }
 
 } // namespace zaldora

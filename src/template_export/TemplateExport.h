@@ -34,6 +34,8 @@ public:
     bool write(const SourceLines& lines);
     // Hands on the records still buffered; false when `out` refused a write.
     bool finish();
+    // The number of records written so far.
+    std::size_t recordCount() const { return m_records; }
 
 private:
     const ExportPlan& m_plan;
@@ -41,20 +43,24 @@ private:
     std::vector<std::string_view> m_fields;
     std::string m_amount;      // a converted amount of the record being written
     std::size_t m_nextRow = 0; // the source line index of the next line handed over
+    std::size_t m_records = 0;
 };
 
 // Writes one record per line after the start row, except the lines whose BIC field is
 // exactly "00000000", those that contain the (non-empty) ignore text, and those whose
 // mapped fields are all empty or blank. The records go out
 // through one bounded buffer; nothing else of the lines is copied. False when `out` refused
-// a write.
-bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out);
+// a write. The number of records written goes to `recordCount` where one is given.
+bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIODevice& out,
+                          std::size_t* recordCount = nullptr);
 
 // Writes the templates file at `path`: a regular file appears complete or not at all, and a
 // file already at that place stays as it was on any failure; a device, a pipe or the name of
 // an open descriptor (/dev/stdout) is written in place. Returns the empty text
 // when the file was written, otherwise a German message naming the path and the reason.
-QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path);
+// The number of records written goes to `recordCount` where one is given.
+QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path,
+                          std::size_t* recordCount = nullptr);
 
 // The same with the records written into the opened file by `write`; when it returns false,
 // the file is dropped and the message tells of a failed write.

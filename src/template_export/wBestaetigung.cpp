@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 
@@ -25,7 +26,7 @@ wBestaetigung::wBestaetigung(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
       StaticText1(new QLabel(QStringLiteral("Umwandlung durchgeführt"), this)),
-      pbOK(new QPushButton(QStringLiteral("OK"), this))
+      resultText(new QLabel(this)), pbOK(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("wBestaetigung"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -41,12 +42,32 @@ wBestaetigung::wBestaetigung(QWidget* parent)
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setTextInteractionFlags(Qt::NoTextInteraction);
 
+    // In the gap between the heading and OK, which both keep their places.
+    resultText->setObjectName(QStringLiteral("resultText"));
+    resultText->setGeometry(20, 49, 262, 18);
+    resultText->setFont(genevaFont(11));
+    resultText->setAlignment(Qt::AlignCenter);
+    resultText->setTextInteractionFlags(Qt::NoTextInteraction);
+
     pbOK->setObjectName(QStringLiteral("pbOK"));
     pbOK->setGeometry(116, 72, 69, 20);
     pbOK->setFont(genevaFont(10));
     pbOK->setDefault(true);
     pbOK->setAutoDefault(true);
     connect(pbOK, &QPushButton::clicked, this, [this] { pbOK_Action(); });
+}
+
+void wBestaetigung::showResult(std::size_t templateCount, const QString& fileName)
+{
+    const QString count = QLocale(QLocale::German).toString(static_cast<qulonglong>(templateCount));
+    const QString line = (templateCount == 1 ? QStringLiteral("%1 Vorlage in %2")
+                                             : QStringLiteral("%1 Vorlagen in %2"))
+                             .arg(count, fileName);
+    // A long name keeps its start and its end; the whole line is then the tooltip.
+    const QString shown =
+        resultText->fontMetrics().elidedText(line, Qt::ElideMiddle, resultText->width());
+    resultText->setText(shown);
+    resultText->setToolTip(shown == line ? QString() : line);
 }
 
 void wBestaetigung::pbOK_Action() { close(); }

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <cstddef>
+
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -14,7 +16,12 @@ public:
     explicit wBestaetigung(QWidget* parent = nullptr);
 
     QLabel* StaticText1;
+    // One smaller line under StaticText1: how many templates went into which file.
+    QLabel* resultText;
     QPushButton* pbOK;
+
+    // Shows that `templateCount` templates were written into the file `fileName`.
+    void showResult(std::size_t templateCount, const QString& fileName);
 
     void pbOK_Action();
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,9 @@ ExportRun streamedExport(const Case& c, std::string_view bytes, std::size_t piec
         EXPECT_TRUE(writer.finish());
         EXPECT_EQ(written.lineCount, scanned.lineCount);
         run.output = out.data().toStdString();
+        // Counted across the pieces, one per record.
+        EXPECT_EQ(writer.recordCount(),
+                  static_cast<std::size_t>(std::count(run.output.begin(), run.output.end(), '\n')));
     }
     return run;
 }

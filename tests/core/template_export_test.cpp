@@ -70,8 +70,12 @@ ExportRun exportTo(const SourceLines& lines, std::string_view separator, std::in
         return run;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    run.written = writeTemplateRecords(prepared.plan, lines, buffer);
+    std::size_t count = 0;
+    run.written = writeTemplateRecords(prepared.plan, lines, buffer, &count);
     run.output = buffer.data().toStdString();
+    // Every record written ends in the one line feed the writer puts there.
+    EXPECT_EQ(count,
+              static_cast<std::size_t>(std::count(run.output.begin(), run.output.end(), '\n')));
     return run;
 }
 
@@ -478,9 +482,11 @@ TEST_F(TemplatesFile, replacesAnExistingFileWithTheRecordsInUtf8AndLf)
 {
     const QString path = dir.filePath(QStringLiteral("Vorlagen.txt"));
     writeFile(path, "alter Inhalt\r\nnoch mehr\r\n");
-    EXPECT_EQ(saveTemplatesFile(example().plan, exampleLines, path), QString());
+    std::size_t count = 99;
+    EXPECT_EQ(saveTemplatesFile(example().plan, exampleLines, path, &count), QString());
     EXPECT_EQ(readAll(path).toStdString(),
               record("Giro", {"V1", "Meier"}) + record("Giro", {"V2", "Schulz"}));
+    EXPECT_EQ(count, 2U);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vorlagen.txt")});
 }
 
@@ -488,7 +494,9 @@ TEST_F(TemplatesFile, isCreatedEmptyWhenNoLineGivesARecord)
 {
     const QString path = dir.filePath(QStringLiteral("leer.txt"));
     const SourceLines heading = linesOf({"Vorlage;Kunde"});
-    EXPECT_EQ(saveTemplatesFile(example().plan, heading, path), QString());
+    std::size_t count = 99;
+    EXPECT_EQ(saveTemplatesFile(example().plan, heading, path, &count), QString());
+    EXPECT_EQ(count, 0U);
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(readAll(path), QByteArray());
 }

@@ -165,6 +165,8 @@ private Q_SLOTS:
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(world.dialogs.saveRequests, QStringList{offeredName});
         QCOMPARE(world.dialogs.confirmations, 1);
+        // The line with the BIC 00000000 gave none of the templates counted.
+        QCOMPARE(world.dialogs.confirmed, QStringList{QStringLiteral("1|geschrieben.txt")});
         QCOMPARE(readAll(target), QByteArray("Tagesgeld\tV1\tMeier\t\tX\t\t\t\t\t\t\t\t\n"));
         // The export changes none of the window's state.
         QCOMPARE(w.loadedLines().size(), std::size_t{3});
@@ -183,6 +185,7 @@ private Q_SLOTS:
         w.btn_save->click();
 
         QCOMPARE(world.dialogs.confirmations, 1);
+        QCOMPARE(world.dialogs.confirmed, QStringList{QStringLiteral("0|leer.txt")});
         QVERIFY(QFile::exists(target));
         QCOMPARE(readAll(target), QByteArray());
     }
@@ -249,12 +252,65 @@ private Q_SLOTS:
         QCOMPARE(window->StaticText1->alignment(), Qt::AlignCenter);
         QCOMPARE(window->StaticText1->textInteractionFlags(), Qt::NoTextInteraction);
 
+        // The line of what happened sits between the heading and OK, smaller than the heading.
+        QCOMPARE(window->resultText->objectName(), QStringLiteral("resultText"));
+        const QRect result = window->resultText->geometry();
+        QVERIFY(result.top() >= window->StaticText1->geometry().bottom());
+        QVERIFY(result.bottom() < 72);
+        QVERIFY(result.left() >= 0 && result.right() < 302);
+        QVERIFY(window->resultText->font().pixelSize() < 16);
+        QCOMPARE(window->resultText->textInteractionFlags(), Qt::NoTextInteraction);
+
         QCOMPARE(window->pbOK->objectName(), QStringLiteral("pbOK"));
         QCOMPARE(window->pbOK->text(), QStringLiteral("OK"));
         QCOMPARE(window->pbOK->geometry(), QRect(116, 72, 69, 20));
         QCOMPARE(window->pbOK->font().family(), QStringLiteral("Geneva"));
         QCOMPARE(window->pbOK->font().pixelSize(), 10);
         QVERIFY(window->pbOK->isDefault());
+        delete window.data();
+    }
+
+    void theConfirmationTellsHowManyTemplatesWentIntoWhichFile_data()
+    {
+        QTest::addColumn<qulonglong>("count");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("several") << 3ULL << QStringLiteral("Vorlagen.txt")
+                                 << QStringLiteral("3 Vorlagen in Vorlagen.txt");
+        QTest::newRow("one") << 1ULL << QStringLiteral("Vorlagen.txt")
+                             << QStringLiteral("1 Vorlage in Vorlagen.txt");
+        QTest::newRow("none") << 0ULL << QStringLiteral("leer.txt")
+                              << QStringLiteral("0 Vorlagen in leer.txt");
+        QTest::newRow("a million, grouped") << 1234567ULL << QStringLiteral("groß.txt")
+                                            << QStringLiteral("1.234.567 Vorlagen in groß.txt");
+    }
+
+    void theConfirmationTellsHowManyTemplatesWentIntoWhichFile()
+    {
+        QFETCH(qulonglong, count);
+        QFETCH(QString, fileName);
+        QFETCH(QString, line);
+        QPointer<zaldora::wBestaetigung> window = ::wBestaetigung();
+        window->showResult(count, fileName);
+        QCOMPARE(window->resultText->text(), line);
+        QCOMPARE(window->resultText->toolTip(), QString());
+        QCOMPARE(window->StaticText1->text(), QStringLiteral("Umwandlung durchgeführt"));
+        delete window.data();
+    }
+
+    void aLongFileNameInTheConfirmationKeepsItsEnds()
+    {
+        QPointer<zaldora::wBestaetigung> window = ::wBestaetigung();
+        const QString name = QStringLiteral("Vorlagen für den Verein ") + QString(80, u'x')
+                             + QStringLiteral(" Dezember.txt");
+        window->showResult(12, name);
+        const QString shown = window->resultText->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("12 Vorlagen in Vorl")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("Dezember.txt")), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(window->resultText->fontMetrics().horizontalAdvance(shown)
+                <= window->resultText->width());
+        QCOMPARE(window->resultText->toolTip(), QStringLiteral("12 Vorlagen in ") + name);
         delete window.data();
     }
 
@@ -271,8 +327,10 @@ private Q_SLOTS:
         QFETCH(int, how);
         QPointer<zaldora::wBestaetigung> shown;
         bool stayedOpenAfterEscape = false;
+        QString shownLine;
         QTimer::singleShot(0, this, [&] {
             shown = ::wBestaetigung();
+            shownLine = shown->resultText->text();
             QTest::keyClick(shown.data(), Qt::Key_Escape);
             stayedOpenAfterEscape = shown->isVisible() && shown->isModal();
             if (how == 0)
@@ -293,9 +351,10 @@ private Q_SLOTS:
         });
         guard.start(5000);
         zaldora::QtUserDialogs dialogs;
-        dialogs.showConfirmation(); // modal: returns once the window is closed
+        dialogs.showConfirmation(2, QStringLiteral("Vorlagen.txt")); // modal: returns once closed
         QVERIFY(!closedByGuard);
         QVERIFY(stayedOpenAfterEscape);
+        QCOMPARE(shownLine, QStringLiteral("2 Vorlagen in Vorlagen.txt"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(shown.isNull()); // closing ends the instance; the next one is new
     }

@@ -42,6 +42,7 @@ public:
     // What the program showed, in order.
     QStringList messages;
     int confirmations = 0;
+    QStringList confirmed;    // "templateCount|fileName" per confirmation shown
     QStringList saveRequests; // "defaultName|mimeType" per save dialog shown
 
     void showMessage(const QString& text) override { messages.append(text); }
@@ -54,7 +55,11 @@ public:
         saveRequests.append(defaultName + QLatin1Char('|') + mimeType);
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
-    void showConfirmation() override { ++confirmations; }
+    void showConfirmation(std::size_t templateCount, const QString& fileName) override
+    {
+        ++confirmations;
+        confirmed.append(QString::number(templateCount) + QLatin1Char('|') + fileName);
+    }
     AccountQueryWait& accountQueryWait() override { return accountWait; }
 };
 
