@@ -3,6 +3,7 @@
 #include "main_window/FormLayout.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
+#include "main_window/PlatformLook.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -75,7 +76,9 @@ struct ControlRow {
     QRect rect;
     unsigned edges;
     int tabIndex;
-    const char* text; // a caption, or a text field's first content
+    // A text field's first content, or a caption; a button's is written with its mnemonic
+    // marker ("&Ende"), which the platform may not show.
+    const char* text;
     int fontSize;
     Text textStyle;
     const char* toolTip; // a mapping field's comes from the field table
@@ -87,7 +90,7 @@ const ControlRow controlRows[] = {
      {740, 526, 69, 20},
      RightBottom,
      0,
-     "Ende",
+     "&Ende",
      12,
      Text::Left,
      "Beendet das Programm"},
@@ -96,7 +99,7 @@ const ControlRow controlRows[] = {
      {541, 526, 178, 20},
      RightBottom,
      1,
-     "Vorlagendatei speichern",
+     "&Vorlagendatei speichern",
      12,
      Text::Left,
      "Damit werden die Buchungen an Zaldora übertragen und in die Kontenmappe importiert."},
@@ -105,7 +108,7 @@ const ControlRow controlRows[] = {
      {19, 231, 146, 20},
      LockNone,
      2,
-     "CSV-Datei auswählen",
+     "&CSV-Datei auswählen",
      12,
      Text::Left,
      "Hiermit können Sie die zu importierende Datei auswählen."},
@@ -388,7 +391,7 @@ const ControlRow controlRows[] = {
      {650, 244, 159, 20},
      LeftTop,
      39,
-     "Datei erneut einlesen",
+     "&Datei erneut einlesen",
      0,
      Text::Left,
      "Datei erneut einlesen"},
@@ -462,9 +465,12 @@ const ControlRow controlRows[] = {
 
 QPushButton* makeControl(const ControlRow& row, QWidget* form, QPushButton* Fenster1::*)
 {
-    auto* control = new QPushButton(QString::fromUtf8(row.text), form);
+    auto* control = new QPushButton(platformCaption(QString::fromUtf8(row.text)), form);
     control->setAutoDefault(false);
     control->setDefault(false);
+    // As on macOS, buttons stay out of the Tab chain and a click leaves the focus where the
+    // typing was: "1 Tab 2" goes from field to field, and Space at start cannot quit.
+    control->setFocusPolicy(Qt::NoFocus);
     return control;
 }
 
@@ -499,6 +505,9 @@ QComboBox* makeControl(const ControlRow&, QWidget* form, QComboBox* Fenster1::*)
     return new QComboBox(form);
 }
 
+// Space between two rows of the grid's text, in pixels.
+constexpr int rowMargin = 4;
+
 QTableView* makeControl(const ControlRow&, QWidget* form, QTableView* Fenster1::*)
 {
     auto* grid = new QTableView(form);
@@ -510,6 +519,15 @@ QTableView* makeControl(const ControlRow&, QWidget* form, QTableView* Fenster1::
     grid->setSortingEnabled(false);
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();
+    // Tab and Shift+Tab leave the grid, which may hold a million cells to step through; the
+    // arrow keys move inside it.
+    grid->setTabKeyNavigation(false);
+    // Rows as high as a line of text and a small margin, like a list box's. A fixed height
+    // costs nothing per row, where fitting each row to its contents would measure them all.
+    const int rowHeight = grid->fontMetrics().height() + rowMargin;
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -592,6 +610,9 @@ void Fenster1::createControls()
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < keyboardOrder.size(); ++i)
         setTabOrder(keyboardOrder[i - 1].second, keyboardOrder[i].second);
+    // Typing starts in the first mapping field, whatever the platform would pick.
+    if (!keyboardOrder.empty())
+        keyboardOrder.front().second->setFocus(Qt::OtherFocusReason);
 
     connect(btn_quit, &QPushButton::clicked, this, &Fenster1::btn_quit_Action);
     connect(btn_save, &QPushButton::clicked, this, &Fenster1::btn_save_Action);

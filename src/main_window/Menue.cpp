@@ -1,5 +1,7 @@
 #include "main_window/Menue.h"
 
+#include "main_window/PlatformLook.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -26,7 +28,7 @@ struct ItemSpec {
 
 struct MenuSpec {
     const char* name;
-    const char* text;
+    const char* text; // with its mnemonic marker ("&Ablage"), which the platform may not show
     std::vector<ItemSpec> items;
 };
 
@@ -36,7 +38,7 @@ const std::vector<MenuSpec>& menuTable()
 {
     static const std::vector<MenuSpec> table{
         {"UntitledMenu2",
-         "Ablage",
+         "&Ablage",
          {
              {"AblageÖffnen", "Öffnen", Qt::CTRL | Qt::Key_O, QAction::NoRole, true},
              {"FileQuit", "Beenden", Qt::CTRL | Qt::Key_Q, QAction::QuitRole, true},
@@ -44,7 +46,7 @@ const std::vector<MenuSpec>& menuTable()
              {"AboutMenue", "Über Zaldora CSV-Import", noShortcut, QAction::AboutRole, true},
          }},
         {"UntitledMenu0",
-         "Bearbeiten",
+         "&Bearbeiten",
          {
              {"EditUndo", "Undo", Qt::CTRL | Qt::Key_Z, QAction::NoRole, false},
              {"UntitledMenu1", "-", noShortcut, QAction::NoRole, false},
@@ -100,7 +102,7 @@ Menü::Menü(QWidget* parent) : QMenuBar(parent)
 {
     setObjectName(QStringLiteral("Menü"));
     for (const MenuSpec& menuSpec : menuTable()) {
-        auto* menu = new QMenu(QString::fromUtf8(menuSpec.text), this);
+        auto* menu = new QMenu(platformCaption(QString::fromUtf8(menuSpec.text)), this);
         const QString menuName = QString::fromUtf8(menuSpec.name);
         menu->setObjectName(menuName);
         menu->menuAction()->setObjectName(menuName);

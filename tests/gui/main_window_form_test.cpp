@@ -1,5 +1,6 @@
 // The main window's form: every control with its name, kind, geometry, locked edges, text,
 // tooltip, font size and keyboard order, and the window's own attributes.
+#include "PlatformExpectations.h"
 #include "ScriptedServices.h"
 
 #include "main_window/Fenster1.h"
@@ -17,6 +18,7 @@
 
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::ScriptedWorld;
+using zaldora::testing::shownCaption;
 
 namespace {
 
@@ -27,15 +29,17 @@ struct ControlRow {
     const char* kind;
     QRect rect;
     int edges;
-    const char* text; // caption or initial text; nullptr for popups and the grid
-    int fontSize;     // 0: the platform's default
+    // Caption or initial text; nullptr for popups and the grid. A button's caption carries
+    // its mnemonic marker ("&Ende") where the platform has mnemonics.
+    const char* text;
+    int fontSize; // 0: the platform's default
 };
 
 // The form as drawn: 46 controls in creation order.
 const ControlRow form[] = {
-    {"btn_quit", "QPushButton", {740, 526, 69, 20}, R | B, "Ende", 12},
-    {"btn_save", "QPushButton", {541, 526, 178, 20}, R | B, "Vorlagendatei speichern", 12},
-    {"btn_datei", "QPushButton", {19, 231, 146, 20}, 0, "CSV-Datei auswählen", 12},
+    {"btn_quit", "QPushButton", {740, 526, 69, 20}, R | B, "&Ende", 12},
+    {"btn_save", "QPushButton", {541, 526, 178, 20}, R | B, "&Vorlagendatei speichern", 12},
+    {"btn_datei", "QPushButton", {19, 231, 146, 20}, 0, "&CSV-Datei auswählen", 12},
     {"StaticText1",
      "QLabel",
      {20, 14, 353, 20},
@@ -84,7 +88,7 @@ const ControlRow form[] = {
     {"Label12", "QLabel", {20, 496, 70, 20}, L | B, "Ignorieren:", 0},
     {"ed_breite", "QLineEdit", {413, 496, 52, 22}, L | B, "", 0},
     {"Label13", "QLabel", {324, 496, 90, 20}, L | B, "Spaltenbreite:", 0},
-    {"PushButton1", "QPushButton", {650, 244, 159, 20}, L | T, "Datei erneut einlesen", 0},
+    {"PushButton1", "QPushButton", {650, 244, 159, 20}, L | T, "&Datei erneut einlesen", 0},
     {"StaticText21", "QLabel", {372, 245, 68, 20}, 0, "Encoding:", 12},
     {"pop_Encoding", "QComboBox", {438, 243, 187, 20}, L | T, nullptr, 0},
     {"ed_iban", "QLineEdit", {490, 83, 68, 22}, T | R, "", 0},
@@ -189,7 +193,7 @@ private Q_SLOTS:
                  QString::fromUtf8(expected.kind));
         QCOMPARE(control->geometry(), expected.rect);
         if (expected.text != nullptr)
-            QCOMPARE(textOf(control), QString::fromUtf8(expected.text));
+            QCOMPARE(textOf(control), shownCaption(expected.text));
         if (expected.fontSize > 0) {
             const int size = control->font().pixelSize();
             auto* label = qobject_cast<QLabel*>(control);
@@ -291,15 +295,16 @@ private Q_SLOTS:
     {
         ScriptedWorld world;
         MainWindow w(world.services());
-        // Controls sharing a tab index keep their order of creation.
-        const QStringList expected{"btn_quit",     "ed_vorlage",  "btn_save",     "ed_klient",
-                                   "btn_datei",    "ed_iban",     "ed_bic",       "ed_betreff",
-                                   "ed_betrag",    "ed_typ",      "ed_end2end",   "ed_mandref",
-                                   "ed_manddatum", "ed_folge",    "ed_separator", "Listbox1",
-                                   "ed_ignore",    "ed_startpos", "ed_breite",    "PushButton1",
-                                   "pop_Encoding", "pop_konten",  "ed_creditorid"};
+        // The buttons take no focus, as on macOS; ed_creditorid comes after the popups.
+        const QStringList expected{"ed_vorlage",   "ed_klient",    "ed_iban",      "ed_bic",
+                                   "ed_betreff",   "ed_betrag",    "ed_typ",       "ed_end2end",
+                                   "ed_mandref",   "ed_manddatum", "ed_folge",     "ed_separator",
+                                   "Listbox1",     "ed_ignore",    "ed_startpos",  "ed_breite",
+                                   "pop_Encoding", "pop_konten",   "ed_creditorid"};
+        for (auto* button : w.formArea()->findChildren<QPushButton*>())
+            QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
         QStringList order;
-        QWidget* start = w.btn_quit;
+        QWidget* start = w.ed_vorlage;
         QWidget* current = start;
         do {
             if (current->parentWidget() == w.formArea() && (current->focusPolicy() & Qt::TabFocus))

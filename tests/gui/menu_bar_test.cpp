@@ -2,6 +2,7 @@
 // editing commands on the focused text field.
 #include "AboutWindows.h"
 #include "AppTestMain.h"
+#include "PlatformExpectations.h"
 #include "ScriptedServices.h"
 #include "app/About.h"
 #include "main_window/Fenster1.h"
@@ -24,6 +25,7 @@
 using zaldora::menuItem;
 using zaldora::testing::aboutWindows;
 using zaldora::testing::ScriptedWorld;
+using zaldora::testing::shownCaption;
 
 namespace {
 
@@ -45,7 +47,7 @@ const QList<ExpectedMenu>& expectedMenus()
 {
     static const QList<ExpectedMenu> menus{
         {QStringLiteral("UntitledMenu2"),
-         QStringLiteral("Ablage"),
+         shownCaption("&Ablage"),
          {
              {QStringLiteral("AblageÖffnen"), QStringLiteral("Öffnen"), QStringLiteral("Ctrl+O"),
               QAction::NoRole, true},
@@ -55,7 +57,7 @@ const QList<ExpectedMenu>& expectedMenus()
               QAction::AboutRole, true},
          }},
         {QStringLiteral("UntitledMenu0"),
-         QStringLiteral("Bearbeiten"),
+         shownCaption("&Bearbeiten"),
          {
              {QStringLiteral("EditUndo"), QStringLiteral("Undo"), QStringLiteral("Ctrl+Z"),
               QAction::NoRole, false},

@@ -1,0 +1,209 @@
+// The window by keyboard: where typing starts, Tab from field to field past the buttons and
+// out of the grid, and the buttons and menus reached by Alt and a letter where the platform
+// has mnemonics.
+#include "PlatformExpectations.h"
+#include "ScriptedServices.h"
+
+#include "main_window/Fenster1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+using MainWindow = zaldora::Fenster1;
+using zaldora::testing::platformHasMnemonics;
+using zaldora::testing::ScriptedWorld;
+
+namespace {
+
+const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
+
+void showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+// A key as the window system delivers it: to the window, and from there to the focus.
+void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName() : QStringLiteral("<none>");
+}
+
+// Loads a file of `rows` lines of three fields through "CSV-Datei auswählen".
+void loadRows(ScriptedWorld& world, MainWindow& w, const QTemporaryDir& dir, int rows)
+{
+    const QString path = dir.filePath(QStringLiteral("zeilen.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < rows; ++i)
+        file.write(QByteArray::number(i) + ";b;c\n");
+    file.close();
+    world.dialogs.openAnswers.enqueue(path);
+    w.btn_datei->click();
+    QVERIFY(world.dialogs.messages.isEmpty());
+    QCOMPARE(w.Listbox1->model()->rowCount(), rows);
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typingStartsInTheFirstMappingFieldAndSpaceDoesNotQuit()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        showActive(w);
+        QTRY_COMPARE(focusName(), QStringLiteral("ed_vorlage"));
+
+        press(w, Qt::Key_Space);
+        press(w, Qt::Key_Return);
+        QTest::qWait(200); // a button pressed by Space would click after a short animation
+        QCOMPARE(world.quitRequests, 0);
+        QCOMPARE(w.ed_vorlage->text(), QStringLiteral(" "));
+        QVERIFY(world.dialogs.messages.isEmpty());
+    }
+
+    void tabGoesFromFieldToFieldPastTheButtons()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        showActive(w);
+        QTRY_COMPARE(focusName(), QStringLiteral("ed_vorlage"));
+        const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+        for (std::size_t i = 0; i < std::size(digits); ++i) {
+            if (i > 0)
+                press(w, Qt::Key_Tab);
+            press(w, digits[i]);
+        }
+        QCOMPARE(w.ed_vorlage->text(), QStringLiteral("1"));
+        QCOMPARE(w.ed_klient->text(), QStringLiteral("2"));
+        QCOMPARE(w.ed_iban->text(), QStringLiteral("3"));
+        QCOMPARE(w.ed_bic->text(), QStringLiteral("4"));
+
+        // Shift+Tab goes back the same way.
+        press(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("ed_iban"));
+        // A click on a button leaves the focus where the typing was.
+        QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+        QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
+        QCOMPARE(focusName(), QStringLiteral("ed_iban"));
+    }
+
+    void tabAndShiftTabLeaveALoadedGridAndArrowsMoveInside()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir dir;
+        loadRows(world, w, dir, 50);
+        showActive(w);
+        w.ed_separator->setFocus();
+        press(w, Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("Listbox1"));
+        w.Listbox1->setCurrentIndex(w.Listbox1->model()->index(0, 0));
+        press(w, Qt::Key_Down);
+        press(w, Qt::Key_Right);
+        QCOMPARE(w.Listbox1->currentIndex().row(), 1);
+        QCOMPARE(w.Listbox1->currentIndex().column(), 1);
+        QCOMPARE(focusName(), QStringLiteral("Listbox1"));
+
+        press(w, Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("ed_ignore"));
+        press(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("Listbox1"));
+        press(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("ed_separator"));
+        QCOMPARE(w.ed_separator->text(), QStringLiteral(";"));
+    }
+
+    void mnemonicsAreUniqueAndOnlyWhereThePlatformHasThem()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QStringList captions;
+        for (auto* button : w.formArea()->findChildren<QPushButton*>())
+            captions.append(button->text());
+        for (QAction* menu : w.menuBar()->actions())
+            captions.append(menu->text());
+        QCOMPARE(captions.size(), 6);
+        std::vector<QKeySequence> keys;
+        for (const QString& caption : captions) {
+            const QKeySequence key = QKeySequence::mnemonic(caption);
+            QVERIFY2(key.isEmpty() != platformHasMnemonics, qPrintable(caption));
+            if (!key.isEmpty()) {
+                QVERIFY2(std::find(keys.begin(), keys.end(), key) == keys.end(),
+                         qPrintable(caption));
+                keys.push_back(key);
+            }
+        }
+    }
+
+    void altAndALetterPressesTheButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("quits");
+        QTest::newRow("Ende") << int(Qt::Key_E) << QStringLiteral("btn_quit") << QStringList() << 1;
+        QTest::newRow("Datei erneut einlesen")
+            << int(Qt::Key_D) << QStringLiteral("PushButton1") << QStringList{chooseFirst} << 0;
+        QTest::newRow("CSV-Datei auswählen")
+            << int(Qt::Key_C) << QStringLiteral("btn_datei") << QStringList{chooseFirst} << 0;
+    }
+
+    void altAndALetterPressesTheButton()
+    {
+        if (!platformHasMnemonics)
+            QSKIP("macOS has no mnemonics");
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        QFETCH(QStringList, messages);
+        QFETCH(int, quits);
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        showActive(w);
+        int clicks = 0;
+        connect(w.formArea()->findChild<QPushButton*>(button), &QPushButton::clicked, this,
+                [&clicks] { ++clicks; });
+        press(w, static_cast<Qt::Key>(key), Qt::AltModifier);
+        QTRY_COMPARE(clicks, 1);
+        QCOMPARE(world.dialogs.messages, messages);
+        QCOMPARE(world.quitRequests, quits);
+        QCOMPARE(focusName(), QStringLiteral("ed_vorlage"));
+    }
+
+    void altAndALetterOpensAMenu()
+    {
+        if (!platformHasMnemonics)
+            QSKIP("macOS has no mnemonics");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        showActive(w);
+        QMenu* ablage = w.menuBar()->actions().value(0)->menu();
+        QVERIFY(ablage != nullptr);
+        press(w, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(ablage->isVisible());
+        ablage->close();
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "keyboard_test.moc"
