@@ -95,6 +95,12 @@ QString droppedFile(const QDropEvent& event)
     return local == urls.end() ? QString() : local->toLocalFile();
 }
 
+// The path shown to the user for `file`: absolute, in the platform's notation.
+QString fullPath(const QString& file)
+{
+    return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+}
+
 } // namespace
 
 // Loads the chosen file when there is one and it exists; otherwise asks for one. A chosen
@@ -114,16 +120,23 @@ void Fenster1::keepLoadedFile()
 {
     f = m_loadedFile;
     StaticText3->setText(m_loadedFileLabel);
+    StaticText3->setToolTip(m_loadedFile.isEmpty() ? QString() : fullPath(m_loadedFile));
 }
 
 void Fenster1::Dateiauswahl() { chooseSourceFile(dialogs().chooseFileToOpen()); }
 
-// An empty path forgets the file but leaves the name of the one before on show.
+// An empty path forgets the file but leaves the name of the one before on show. A name too
+// long for the label keeps its start and its end, which tell files apart more often than
+// the middle; the full path is the label's tooltip.
 void Fenster1::chooseSourceFile(const QString& path)
 {
     f = path;
-    if (!f.isEmpty())
-        StaticText3->setText(QFileInfo(f).fileName());
+    if (f.isEmpty())
+        return;
+    const QFileInfo file(f);
+    StaticText3->setText(StaticText3->fontMetrics().elidedText(
+        file.fileName(), Qt::ElideMiddle, StaticText3->contentsRect().width()));
+    StaticText3->setToolTip(fullPath(f));
 }
 
 void Fenster1::btn_datei_Action()
@@ -143,7 +156,7 @@ void Fenster1::PushButton1_Action()
 void Fenster1::Laden()
 {
     trennzeichen = separatorInEffect(ed_separator->text().toStdString());
-    const QString path = QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath());
+    const QString path = fullPath(f);
     // After a failed load the chosen file, its name on show and the grid still describe the
     // last file that loaded, so that reloading and saving take that one.
     if (!QFileInfo::exists(f)) {

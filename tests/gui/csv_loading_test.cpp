@@ -112,6 +112,7 @@ private Q_SLOTS:
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(w.sourceFile(), path);
         QCOMPARE(w.StaticText3->text(), QStringLiteral("Überweisungen.csv"));
+        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
         QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
         QCOMPARE(w.loadedLineCount(), 2);
         QCOMPARE(w.loadedColumnCount(), 3);
@@ -175,10 +176,59 @@ private Q_SLOTS:
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         QVERIFY(w.sourceFile().isEmpty());
         QCOMPARE(w.StaticText3->text(), QStringLiteral("liste.csv"));
+        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
         QCOMPARE(gridRows(w), QStringList{"a|b"});
         w.PushButton1->click();
         QCOMPARE(world.dialogs.messages, (QStringList{chooseFirst, chooseFirst}));
         QCOMPARE(storedLines(w), QStringList{"a;b"});
+    }
+
+    // Rows a line of text high, like a list box's, at a fixed height that costs nothing per row.
+    void gridRowsAreOneTextLineHigh()
+    {
+        QTemporaryDir dir;
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i)
+            lines += "Zeile;" + QByteArray::number(i) + '\n';
+        const QString path = writeFile(dir, QStringLiteral("zeilen.csv"), lines);
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.show();
+        choose(world, w, path);
+
+        const int textHeight = w.Listbox1->fontMetrics().height();
+        QHeaderView* rows = w.Listbox1->verticalHeader();
+        QCOMPARE(rows->sectionResizeMode(0), QHeaderView::Fixed);
+        for (int row : {0, 20, 39}) {
+            QVERIFY2(w.Listbox1->rowHeight(row) >= textHeight, qPrintable(QString::number(row)));
+            QVERIFY2(w.Listbox1->rowHeight(row) <= textHeight + 6,
+                     qPrintable(QString::number(w.Listbox1->rowHeight(row))));
+        }
+        // The grid's 208 points less its heading show as many rows as those heights allow.
+        const int shown = w.Listbox1->viewport()->height() / w.Listbox1->rowHeight(0);
+        QVERIFY2(shown >= 9, qPrintable(QString::number(shown)));
+        QCOMPARE(w.Listbox1->rowAt(w.Listbox1->rowHeight(0) * (shown - 1)), shown - 1);
+    }
+
+    void aLongFileNameKeepsItsStartAndEndAndShowsThePathAsTooltip()
+    {
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("Kontoauszug Girokonto Verein Januar bis Dezember "
+                                            "mit allen Lastschriften und Überweisungen 2026.csv");
+        const QString path = writeFile(dir, name, "a;b\n");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(world, w, path);
+
+        const QString shown = w.StaticText3->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("Kontoauszug")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("2026.csv")), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown)); // "…"
+        QVERIFY(w.StaticText3->fontMetrics().horizontalAdvance(shown)
+                <= w.StaticText3->contentsRect().width());
+        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
+        QCOMPARE(w.StaticText3->geometry(), QRect(178, 179, 253, 20));
+        QCOMPARE(gridRows(w), QStringList{"a|b"});
     }
 
     void aChosenFileThatIsGoneIsNotLoaded()
@@ -191,6 +241,7 @@ private Q_SLOTS:
         // Nothing has loaded yet, so nothing is named.
         QVERIFY(w.sourceFile().isEmpty());
         QCOMPARE(w.StaticText3->text(), QString());
+        QCOMPARE(w.StaticText3->toolTip(), QString());
         QCOMPARE(w.Listbox1->model()->rowCount(), 0);
     }
 
@@ -380,6 +431,7 @@ private Q_SLOTS:
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(w.sourceFile(), path);
         QCOMPARE(w.StaticText3->text(), QStringLiteral("gezogen.csv"));
+        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
         QCOMPARE(gridRows(w), QStringList{"x|y"});
     }
 

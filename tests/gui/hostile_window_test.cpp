@@ -232,6 +232,7 @@ private Q_SLOTS:
         QCOMPARE(world.dialogs.messages.size(), 1);
         QCOMPARE(w.sourceFile(), good);
         QCOMPARE(w.StaticText3->text(), QStringLiteral("gut.csv"));
+        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(good));
         QCOMPARE(cell(w, 1, 1), QStringLiteral("Meier"));
 
         // "Datei erneut einlesen" reloads the good file, which has changed meanwhile.
