@@ -8,10 +8,33 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 
 namespace zaldora {
+
+namespace {
+
+// Qt's own dialogs and buttons (the file dialogs, the replace question, "Abbrechen") speak
+// German like the rest of the program, and show dates and sizes the German way. Without the
+// translations installed the texts stay English.
+void speakGerman(QCoreApplication& app)
+{
+    if (QLocale::system().language() != QLocale::German)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    auto* translation = new QTranslator(&app);
+    if (translation->load(QStringLiteral("qtbase_de"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translation);
+    else
+        delete translation;
+}
+
+} // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -22,6 +45,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral(ZALDORA_APP_ID));
     setWindowIcon(QIcon::fromTheme(QStringLiteral(ZALDORA_APP_ID)));
     setQuitOnLastWindowClosed(true);
+    speakGerman(*this);
     // The menu bar exists before any window and is the application's menu bar.
     ::Menü();
     Menü::bindApplicationHandler(QStringLiteral("AboutMenue"), this,

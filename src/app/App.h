@@ -1,4 +1,4 @@
-// The application object: the desktop application plus the About command and a quit
+// The application object: the desktop application in German, plus the About command and a quit
 // request that also holds when it comes before the event loop runs.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "main_window/UserDialogs.h"
 
 #include "csv_input/FileTypes.h"
+#include "main_window/PlatformLook.h"
 #include "template_export/wBestaetigung.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,15 @@
 #include <QStandardPaths>
 
 namespace zaldora {
+
+namespace {
+
+void useDialogKind(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !usesNativeFileDialogs());
+}
+
+} // namespace
 
 void QtUserDialogs::showMessage(const QString& text)
 {
@@ -22,6 +32,7 @@ QString QtUserDialogs::chooseFileToOpen()
 {
     // The one file type admits every file, with or without an extension.
     QFileDialog dialog(m_parent);
+    useDialogKind(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(FileTypes::openDialogFilter());
@@ -33,7 +44,10 @@ QString QtUserDialogs::chooseFileToOpen()
 QString QtUserDialogs::chooseFileToSave(const QString& defaultName, const QString& mimeType)
 {
     QFileDialog dialog(m_parent);
+    useDialogKind(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Replacing a file is asked first; Return answers "Nein" there.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setMimeTypeFilters({mimeType});
     dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
