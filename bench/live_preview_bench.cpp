@@ -5,6 +5,10 @@
 //   live_preview_bench --benchmark_filter=LivePlan   a changed Datenanfang to LivePlan::changed():
 //                                                    the UI thread's share (the plan made again),
 //                                                    and the whole way with the pause and events
+//   live_preview_bench --benchmark_filter=Grid       the roles, tints and tooltips of a screenful
+//                                                    of rows; a page scrolled and painted
+//   live_preview_bench --benchmark_filter=UiThread   the longest time the UI thread is away from
+//                                                    its event loop while Datenanfang is typed
 //
 // "First": the marker stands only in the first line, so the whole text is searched;
 // "Nowhere": in no line; "Every": in every line, the last one found at once.
@@ -12,18 +16,23 @@
 #include "BenchmarkFile.h"
 #include "conversion/ConversionSettings.h"
 #include "main_window/Fenster1.h"
+#include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -109,21 +118,114 @@ void LivePlanKeystrokeToChanged(benchmark::State& state)
     LivePlan& live = *window.livePlan();
     int turn = 0;
     for (auto _ : state) {
+        // Another text than the one in the field, so that the field does change.
+        QString marker = QString::fromUtf8(markers[turn++ % 2]);
+        if (marker == window.ed_startpos->text())
+            marker = QString::fromUtf8(markers[turn++ % 2]);
         QEventLoop wait;
-        const auto done = QObject::connect(&live, &LivePlan::changed, &wait, &QEventLoop::quit);
+        bool changed = false;
+        const auto done = QObject::connect(&live, &LivePlan::changed, &wait, [&] {
+            changed = true;
+            wait.quit();
+        });
+        QTimer::singleShot(2000, &wait, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
-        window.ed_startpos->setText(QString::fromUtf8(markers[turn++ % 2]));
-        QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+        window.ed_startpos->setText(marker);
         wait.exec();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         QObject::disconnect(done);
+        if (!changed) {
+            state.SkipWithError("no change within 2 s");
+            break;
+        }
     }
     state.counters["pause_ms"] = LivePlan::pauseMs;
     if (live.lines().size() != static_cast<std::size_t>(lineCount))
         state.SkipWithError("not loaded");
 }
 BENCHMARK(LivePlanKeystrokeToChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The grid's share of a change: the roles, tints and tooltips of a screenful of rows (40 rows of
+// ten columns) asked of the model after the plan changed, as the view asks when it repaints.
+void GridScreenful(benchmark::State& state)
+{
+    Fenster1& window = *loaded().window;
+    LivePlan& live = *window.livePlan();
+    const QAbstractItemModel& model = *window.gridModel();
+    constexpr int rows = 40;
+    const int columns = model.columnCount();
+    int top = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A plan made again forgets what the rows became.
+        live.update();
+        top = (top + 99'991) % (lineCount - rows);
+        state.ResumeTiming();
+        for (int r = top; r < top + rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QModelIndex index = model.index(r, c);
+                for (const int role : {Qt::DisplayRole, Qt::BackgroundRole, Qt::ForegroundRole,
+                                       Qt::FontRole, Qt::ToolTipRole})
+                    benchmark::DoNotOptimize(model.data(index, role));
+            }
+        }
+    }
+    state.counters["cells"] = rows * columns;
+}
+BENCHMARK(GridScreenful)->Unit(benchmark::kMillisecond);
+
+// Scrolling: a page down and the grid's rows painted, with the checks of the rows that come
+// into view.
+void GridScrollPage(benchmark::State& state)
+{
+    Fenster1& window = *loaded().window;
+    QTableView& grid = *window.Listbox1;
+    QScrollBar& bar = *grid.verticalScrollBar();
+    for (auto _ : state) {
+        bar.setValue((bar.value() + bar.pageStep()) % bar.maximum());
+        grid.viewport()->repaint();
+    }
+    state.counters["rows_per_page"] = bar.pageStep();
+}
+BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest time the UI thread stays away from the event loop while a user types a
+// Datenanfang of five letters that no line holds, one every 120 ms, until the grid shows the new
+// heading: a timer due every 5 ms notes the largest gap between its calls.
+void UiThreadLongestBlockWhileTyping(benchmark::State& state)
+{
+    Fenster1& window = *loaded().window;
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer since;
+        qint64 gap = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { gap = std::max(gap, since.restart()); });
+        window.ed_startpos->clear();
+        QApplication::processEvents();
+        since.start();
+        ticks.start();
+        QElapsedTimer all;
+        all.start();
+        const QString typed = QStringLiteral("Konto");
+        for (int i = 1; i <= typed.size(); ++i) {
+            window.ed_startpos->setText(typed.left(i));
+            QEventLoop pause;
+            QTimer::singleShot(120, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        state.SetIterationTime(static_cast<double>(all.nsecsElapsed()) / 1e9);
+        ticks.stop();
+        longest = std::max(longest, static_cast<double>(gap));
+    }
+    state.counters["longest_block_ms"] = longest;
+}
+BENCHMARK(UiThreadLongestBlockWhileTyping)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -600,6 +600,8 @@ void Fenster1::createControls()
     m_livePlan->watch(ed_startpos);
     m_livePlan->watch(ed_ignore);
     m_livePlan->watch(pop_konten);
+    m_gridModel->followPlan(m_livePlan);
+    connectGridHeadings();
     for (const EncodingInfo& encoding : encodingTable)
         pop_Encoding->addItem(
             QString::fromUtf8(encoding.name.data(), static_cast<qsizetype>(encoding.name.size())));

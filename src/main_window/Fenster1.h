@@ -18,6 +18,8 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QTableView;
 
@@ -116,6 +118,11 @@ public:
     GridModel* gridModel() const { return m_gridModel; }
     // The plan a save would write by, following the form as the user types.
     LivePlan* livePlan() const { return m_livePlan; }
+    // The menu a column heading opens: the twelve fields, those that `column` (0-based) feeds
+    // checked. Checking a field writes the column's number into its text field, unchecking
+    // clears it. The caller owns the menu.
+    QMenu* makeHeadingMenu(int column);
+
     // The form area below the menu bar; its size is the form's size.
     QWidget* formArea() const { return centralWidget(); }
 
@@ -150,6 +157,8 @@ protected:
 private:
     void AttachMenuBar();
     void createControls();
+    void connectGridHeadings();
+    void showHeadingMenu(int column, const QPoint& globalPosition);
     void loadChosenFile();
     // Takes back the file of the last completed load as the chosen one, with its name.
     void keepLoadedFile();

@@ -1,14 +1,49 @@
 #include "main_window/GridModel.h"
 
+#include "main_window/FindingTints.h"
+#include "main_window/LivePlan.h"
 #include "text/TextRules.h"
 
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zaldora {
+
+namespace {
+
+// The heading and the columns that feed fields are tinted like the findings (see
+// FindingTints.h), in the palette's selection colour; a selected row still shows as selected.
+QColor fedTint()
+{
+    QColor colour = QGuiApplication::palette().color(QPalette::Highlight);
+    colour.setAlpha(70);
+    return colour;
+}
+
+QFont boldFont()
+{
+    QFont font;
+    font.setBold(true);
+    return font;
+}
+
+bool isGreyed(LineRole role) { return role != LineRole::Record && role != LineRole::Heading; }
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -21,7 +56,82 @@ void GridModel::show(const SourceLines* lines, std::string_view separator, int c
     m_headed = true;
     m_cachedRow = -1;
     m_cachedFields.clear();
+    planChanged();
     endResetModel();
+}
+
+void GridModel::followPlan(const LivePlan* live)
+{
+    m_live = live;
+    connect(live, &LivePlan::changed, this, [this] {
+        planChanged();
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(
+                index(0, 0), index(rowCount() - 1, m_columns - 1),
+                {Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole, Qt::FontRole});
+    });
+    planChanged();
+}
+
+// Forgets what the rows became, and notes which columns feed which fields. A column number
+// beyond the loaded columns feeds none.
+void GridModel::planChanged()
+{
+    for (RowState& state : m_rowStates)
+        state.row = -1;
+    m_fedColumns.clear();
+    if (m_live == nullptr || !m_headed)
+        return;
+    const auto& columns = m_live->columns();
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (columns[i] < 1 || columns[i] > m_columns)
+            continue;
+        const int column = static_cast<int>(columns[i] - 1);
+        auto fed = std::find_if(m_fedColumns.begin(), m_fedColumns.end(),
+                                [column](const FedColumn& c) { return c.column == column; });
+        if (fed == m_fedColumns.end())
+            fed = m_fedColumns.insert(m_fedColumns.end(), FedColumn{column, {}});
+        fed->fields.set(i);
+    }
+}
+
+checks::MappedFields GridModel::fieldsOf(int column) const
+{
+    for (const FedColumn& fed : m_fedColumns) {
+        if (fed.column == column)
+            return fed.fields;
+    }
+    return {};
+}
+
+const GridModel::RowState& GridModel::rowState(int row) const
+{
+    RowState& state = m_rowStates[static_cast<std::size_t>(row) % rowSlots];
+    if (state.row == row)
+        return state;
+    state.row = row;
+    state.findings.clear();
+    state.role = LineRole::Record;
+    const ExportPlan* plan = m_live != nullptr ? m_live->plan() : nullptr;
+    if (plan == nullptr || m_lines == nullptr)
+        return state;
+    m_scratch.resize(fieldsNeeded(*plan));
+    RecordValues values;
+    const auto at = static_cast<std::size_t>(row);
+    state.role = roleOfLine(*plan, at, m_lines->line(at), m_scratch, values);
+    if (state.role == LineRole::Record) {
+        toWrittenValues(*plan, values, m_amount);
+        checks::checkRecord(values, checks::mappedFields(plan->columns), state.findings);
+    }
+    return state;
+}
+
+LineRole GridModel::roleOfRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return LineRole::Record;
+    return rowState(row).role;
 }
 
 int GridModel::columnWidth(const QString& typed, int gridWidth)
@@ -55,9 +165,30 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || m_lines == nullptr
-        || index.row() >= rowCount())
+    if (!index.isValid() || m_lines == nullptr || index.row() >= rowCount())
         return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index);
+    case Qt::ToolTipRole:
+        return cellToolTip(index);
+    case Qt::BackgroundRole:
+        return cellBackground(index);
+    case Qt::ForegroundRole:
+        if (isGreyed(rowState(index.row()).role))
+            return QGuiApplication::palette().color(QPalette::PlaceholderText);
+        return {};
+    case Qt::FontRole:
+        if (rowState(index.row()).role == LineRole::Heading)
+            return boldFont();
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::cellText(const QModelIndex& index) const
+{
     if (index.row() != m_cachedRow) {
         text::splitFields(m_lines->line(static_cast<std::size_t>(index.row())), m_separator,
                           m_cachedFields);
@@ -85,13 +216,74 @@ QString GridModel::shownText(std::string_view cell)
     return text + QChar(0x2026);
 }
 
+// A row that gives no template says why in every cell; a record's cell names the findings of
+// the fields its column feeds.
+QVariant GridModel::cellToolTip(const QModelIndex& index) const
+{
+    const RowState& state = rowState(index.row());
+    if (state.role != LineRole::Record)
+        return reasonForRole(state.role);
+    const checks::MappedFields fields = fieldsOf(index.column());
+    QStringList reasons;
+    for (const checks::Finding& finding : state.findings) {
+        if (fields.test(indexOf(finding.field)))
+            reasons.append(QStringLiteral("%1: %2").arg(fromView(infoOf(finding.field).messageName),
+                                                        fromView(finding.reason())));
+    }
+    if (reasons.isEmpty())
+        return {};
+    return reasons.join(QLatin1Char('\n'));
+}
+
+QVariant GridModel::cellBackground(const QModelIndex& index) const
+{
+    const RowState& state = rowState(index.row());
+    if (state.role == LineRole::Heading)
+        return fedTint();
+    if (state.findings.empty())
+        return {};
+    std::optional<checks::Severity> worst;
+    const checks::MappedFields fields = fieldsOf(index.column());
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (fields.test(i))
+            worst = std::max(worst, checks::worstSeverity(state.findings, fieldTable[i].field));
+    }
+    if (!worst)
+        return {};
+    return findingTint(*worst);
+}
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    if (orientation != Qt::Horizontal)
         return {};
-    if (!m_headed)
-        return QString();
-    return QStringLiteral("Spalte %1").arg(section + 1);
+    const checks::MappedFields fields = fieldsOf(section);
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (!m_headed)
+            return QString();
+        QString heading = QStringLiteral("Spalte %1").arg(section + 1);
+        QStringList names;
+        for (std::size_t i = 0; i < fieldCount; ++i) {
+            if (fields.test(i))
+                names.append(fromView(fieldTable[i].messageName));
+        }
+        if (!names.isEmpty())
+            heading += QLatin1Char('\n') + names.join(QStringLiteral(", "));
+        return heading;
+    }
+    case Qt::BackgroundRole:
+        return fields.any() ? QVariant(fedTint()) : QVariant();
+    case Qt::FontRole:
+        return fields.any() ? QVariant(boldFont()) : QVariant();
+    case Qt::ToolTipRole:
+        // While a column number does not fit, the headings say which.
+        if (m_live != nullptr && m_headed && !m_live->error().isEmpty())
+            return m_live->error();
+        return {};
+    default:
+        return {};
+    }
 }
 
 } // namespace zaldora

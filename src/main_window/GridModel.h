@@ -1,16 +1,24 @@
 // The grid's model over the loaded lines. A row is split into its cells only when the
-// view asks for it, so a file of a million lines shows at once.
+// view asks for it, so a file of a million lines shows at once. With a live plan it also shows
+// what a save would make of each line: the fields a column feeds, the heading, the lines
+// that give no template and why, and the findings of the record checks, for the rows shown.
 #pragma once
 
 #include "csv_input/SourceLines.h"
+#include "record_checks/RecordChecks.h"
+#include "template_export/TemplateRecord.h"
 
 #include <QAbstractTableModel>
 
+#include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zaldora {
+
+class LivePlan;
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -20,6 +28,9 @@ public:
     // Shows `lines` split at `separator` in `columns` columns headed "Spalte 1" and on.
     // The lines are not copied: they must stay unchanged until the next call of show().
     void show(const SourceLines* lines, std::string_view separator, int columns);
+
+    // Shows each line's role and findings by this plan whenever it changes.
+    void followPlan(const LivePlan* live);
 
     // The width of every column from the text typed as the column width: empty gives 150,
     // a plain number is a width in points, a number followed by "%" that share of
@@ -32,6 +43,9 @@ public:
     // The text a cell shows for the UTF-8 field `cell`.
     static QString shownText(std::string_view cell);
 
+    // What line `row` becomes by the live plan; a Record when there is no plan to go by.
+    LineRole roleOfRow(int row) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -39,6 +53,25 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    // What one row becomes, worked out when it is first shown after a change of the plan.
+    struct RowState {
+        int row = -1; // -1: nothing worked out in this slot
+        LineRole role = LineRole::Record;
+        std::vector<checks::Finding> findings;
+    };
+    // A column that feeds fields, and which.
+    struct FedColumn {
+        int column; // 0-based
+        checks::MappedFields fields;
+    };
+
+    void planChanged();
+    const RowState& rowState(int row) const;
+    checks::MappedFields fieldsOf(int column) const;
+    QVariant cellText(const QModelIndex& index) const;
+    QVariant cellToolTip(const QModelIndex& index) const;
+    QVariant cellBackground(const QModelIndex& index) const;
+
     const SourceLines* m_lines = nullptr;
     std::string m_separator;
     // Before the first load the grid has one column with an empty heading.
@@ -47,6 +80,15 @@ private:
     // The last row split, since a view asks for the cells of one row one after another.
     mutable int m_cachedRow = -1;
     mutable std::vector<std::string_view> m_cachedFields;
+
+    const LivePlan* m_live = nullptr;
+    std::vector<FedColumn> m_fedColumns;
+    // The rows worked out since the plan last changed, each in the slot of its number modulo
+    // the slot count; more slots than rows fit on a screen, so a screenful stays put.
+    static constexpr std::size_t rowSlots = 512;
+    mutable std::array<RowState, rowSlots> m_rowStates;
+    mutable std::vector<std::string_view> m_scratch;
+    mutable std::string m_amount;
 };
 
 } // namespace zaldora
