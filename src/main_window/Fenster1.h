@@ -6,6 +6,7 @@
 #include "csv_input/SourceLines.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,7 @@ namespace zaldora {
 class UserDialogs;
 class GridModel;
 class LivePlan;
+class PreviewWindow;
 
 // What the window needs of the world around it; tests give scripted stand-ins.
 struct Fenster1Services {
@@ -132,6 +134,7 @@ public:
     void EnableMenuItems();
     // NOLINTBEGIN(bugprone-reserved-identifier)
     bool _AblageÖffnen_Action();
+    bool _AblageVorschau_Action();
     bool _FileQuit_Action();
     // NOLINTEND(bugprone-reserved-identifier)
     void Laden();
@@ -149,6 +152,14 @@ public:
     void PushButton1_Action();
 
     UserDialogs& dialogs() const { return *m_services.dialogs; }
+
+    // ---- The preview window ------------------------------------------------------------
+    // Opens the one preview window, or brings it to the front.
+    void openPreview();
+    // The open preview window; nullptr while none is open.
+    PreviewWindow* preview() const;
+    // Selects source line `row` (0-based) in the grid and scrolls to it.
+    void showSourceRow(std::size_t row);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -179,6 +190,9 @@ private:
     Fenster1Services m_services;
     GridModel* m_gridModel = nullptr;
     LivePlan* m_livePlan = nullptr;
+    QPointer<PreviewWindow> m_preview;
+
+    void refreshPreview();
 };
 
 } // namespace zaldora

@@ -15,6 +15,8 @@ void Fenster1::AddMenuHandlers()
     // The items are looked up in this window's own bar, so the handlers run for this window.
     bindMenuHandler(menuBar(), QStringLiteral("AblageÖffnen"), this,
                     [this] { return _AblageÖffnen_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("AblageVorschau"), this,
+                    [this] { return _AblageVorschau_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("FileQuit"), this,
                     [this] { return _FileQuit_Action(); });
 
@@ -29,7 +31,7 @@ void Fenster1::AddMenuHandlers()
 
 void Fenster1::EnableMenuItems()
 {
-    for (const char* name : {"AblageÖffnen", "FileQuit", "AboutMenue"}) {
+    for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue"}) {
         if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
             item->setEnabled(true);
     }
@@ -41,6 +43,12 @@ bool Fenster1::_AblageÖffnen_Action()
         dialogs().showMessage(QStringLiteral("Zuerst Datei auswählen"));
     else
         Laden();
+    return true;
+}
+
+bool Fenster1::_AblageVorschau_Action()
+{
+    openPreview();
     return true;
 }
 

@@ -41,6 +41,7 @@ const std::vector<MenuSpec>& menuTable()
          "&Ablage",
          {
              {"AblageÖffnen", "Öffnen", Qt::CTRL | Qt::Key_O, QAction::NoRole, true},
+             {"AblageVorschau", "Vorschau…", Qt::CTRL | Qt::Key_P, QAction::NoRole, true},
              {"FileQuit", "Beenden", Qt::CTRL | Qt::Key_Q, QAction::QuitRole, true},
              // On macOS Qt moves it into the application menu.
              {"AboutMenue", "Über Zaldora CSV-Import", noShortcut, QAction::AboutRole, true},

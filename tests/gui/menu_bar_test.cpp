@@ -8,6 +8,7 @@
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
 #include "main_window/Menue.h"
+#include "main_window/PreviewWindow.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -51,6 +52,8 @@ const QList<ExpectedMenu>& expectedMenus()
          {
              {QStringLiteral("AblageÖffnen"), QStringLiteral("Öffnen"), QStringLiteral("Ctrl+O"),
               QAction::NoRole, true},
+             {QStringLiteral("AblageVorschau"), QStringLiteral("Vorschau…"),
+              QStringLiteral("Ctrl+P"), QAction::NoRole, true},
              {QStringLiteral("FileQuit"), QStringLiteral("Beenden"), QStringLiteral("Ctrl+Q"),
               QAction::QuitRole, true},
              {QStringLiteral("AboutMenue"), QStringLiteral("Über Zaldora CSV-Import"), QString(),
@@ -173,8 +176,8 @@ private Q_SLOTS:
         ScriptedWorld world;
         zaldora::Fenster1 w(world.services());
         showActive(w);
-        const QStringList ownItems{QStringLiteral("AblageÖffnen"), QStringLiteral("FileQuit"),
-                                   QStringLiteral("AboutMenue")};
+        const QStringList ownItems{QStringLiteral("AblageÖffnen"), QStringLiteral("AblageVorschau"),
+                                   QStringLiteral("FileQuit"), QStringLiteral("AboutMenue")};
         for (const QString& name : ownItems)
             menuItem(w.menuBar(), name)->setEnabled(false);
 
@@ -184,6 +187,35 @@ private Q_SLOTS:
         for (const QString& name : ownItems)
             QVERIFY2(menuItem(w.menuBar(), name)->isEnabled(), qPrintable(name));
         menu->hide();
+    }
+
+    // Ctrl+P (Cmd+P on macOS) opens the one preview window; pressed again it stays the one.
+    void previewShortcutOpensOneModelessPreviewWindow()
+    {
+        ScriptedWorld world;
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+        QVERIFY(w.preview() == nullptr);
+
+        QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+        QPointer<zaldora::PreviewWindow> preview = w.preview();
+        QVERIFY(preview != nullptr);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->windowModality(), Qt::NonModal);
+        QVERIFY(world.dialogs.messages.isEmpty());
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(w.preview(), preview.data());
+        QCOMPARE(w.findChildren<zaldora::PreviewWindow*>().size(), 1);
+
+        // Closed, it is gone; the next command opens a new one.
+        preview->close();
+        QTRY_VERIFY(preview.isNull());
+        QVERIFY(w.preview() == nullptr);
+        menuItem(w.menuBar(), QStringLiteral("AblageVorschau"))->trigger();
+        QVERIFY(w.preview() != nullptr);
     }
 
     void openShortcutWithoutAFileAsksForOne()

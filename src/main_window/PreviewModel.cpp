@@ -1,0 +1,178 @@
+#include "main_window/PreviewModel.h"
+
+#include "main_window/FindingTints.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+namespace zaldora {
+
+namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Lines looked at between two looks at the clock.
+constexpr std::size_t linesPerBatch = 2048;
+
+} // namespace
+
+PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &PreviewModel::lookAtSlice);
+}
+
+void PreviewModel::show(const SourceLines* lines, const std::optional<ExportPlan>& plan)
+{
+    m_slices.stop();
+    beginResetModel();
+    m_lines = lines;
+    m_plan.reset();
+    m_shown.reset();
+    if (lines != nullptr && plan) {
+        m_plan.emplace(*plan);
+        m_shown.emplace(*plan);
+    }
+    m_shownRow = -1;
+    m_nextLine = 0;
+    m_recordRows.clear();
+    m_rowsWithFindings.clear();
+    m_tally = {};
+    endResetModel();
+    // A small file is done in the first slice, before the window is drawn again.
+    lookAtSlice();
+}
+
+void PreviewModel::setOnlyWithFindings(bool only)
+{
+    if (only == m_onlyWithFindings)
+        return;
+    beginResetModel();
+    m_onlyWithFindings = only;
+    m_shownRow = -1;
+    endResetModel();
+}
+
+template <class Stop> void PreviewModel::lookAtLines(Stop until)
+{
+    if (complete())
+        return;
+    std::vector<std::size_t> records;
+    std::vector<std::size_t> withFindings;
+    checks::RecordFindings& looker = *m_plan;
+    const std::size_t lineCount = m_lines->size();
+    while (m_nextLine < lineCount && !until()) {
+        const std::size_t batchEnd = std::min(lineCount, m_nextLine + linesPerBatch);
+        for (; m_nextLine < batchEnd; ++m_nextLine) {
+            const LineRole role = looker.look(m_nextLine, (*m_lines)[m_nextLine]);
+            m_tally.add(role, looker.findings());
+            if (role != LineRole::Record)
+                continue;
+            records.push_back(m_nextLine);
+            if (!looker.findings().empty())
+                withFindings.push_back(m_nextLine);
+        }
+    }
+    std::vector<std::size_t>& shown = m_onlyWithFindings ? m_rowsWithFindings : m_recordRows;
+    const std::vector<std::size_t>& newShown = m_onlyWithFindings ? withFindings : records;
+    if (!newShown.empty()) {
+        const auto first = static_cast<int>(shown.size());
+        beginInsertRows({}, first, first + static_cast<int>(newShown.size()) - 1);
+    }
+    m_recordRows.insert(m_recordRows.end(), records.begin(), records.end());
+    m_rowsWithFindings.insert(m_rowsWithFindings.end(), withFindings.begin(), withFindings.end());
+    if (!newShown.empty())
+        endInsertRows();
+    Q_EMIT progressed();
+}
+
+void PreviewModel::lookAtSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    lookAtLines([&clock] { return clock.elapsed() >= sliceMs; });
+    if (!complete())
+        m_slices.start();
+}
+
+void PreviewModel::completeNow()
+{
+    m_slices.stop();
+    lookAtLines([] { return false; });
+}
+
+const checks::RecordFindings& PreviewModel::recordOf(int row) const
+{
+    if (row != m_shownRow) {
+        const std::size_t line = sourceRow(row);
+        m_shown->look(line, (*m_lines)[line]);
+        m_shownRow = row;
+    }
+    return *m_shown;
+}
+
+int PreviewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(shownRows().size());
+}
+
+int PreviewModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(fieldCount) + 1;
+}
+
+QVariant PreviewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == sourceRowRole)
+        return QVariant::fromValue<qulonglong>(sourceRow(index.row()));
+    if (index.column() == 0) {
+        if (role == Qt::DisplayRole)
+            return fromView(m_plan->plan().accountName);
+        return {};
+    }
+    const checks::RecordFindings& record = recordOf(index.row());
+    const Field field = fieldTable[static_cast<std::size_t>(index.column() - 1)].field;
+    switch (role) {
+    case Qt::DisplayRole:
+        return fromView(record.values()[indexOf(field)]);
+    case Qt::BackgroundRole:
+        if (const auto worst = checks::worstSeverity(record.findings(), field))
+            return findingTint(*worst);
+        return {};
+    case Qt::ToolTipRole: {
+        QStringList reasons;
+        for (const checks::Finding& finding : record.findings()) {
+            if (finding.field == field)
+                reasons.append(fromView(finding.reason()));
+        }
+        return reasons.isEmpty() ? QVariant() : QVariant(reasons.join(QLatin1Char('\n')));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical) {
+        // The record's line in the source file, counted from 1 as --pruefen counts it.
+        if (section < 0 || section >= rowCount())
+            return {};
+        return QString::number(sourceRow(section) + 1);
+    }
+    if (section == 0)
+        return fromView(accountFieldName);
+    if (section > 0 && section <= static_cast<int>(fieldCount))
+        return fromView(fieldName(fieldTable[static_cast<std::size_t>(section - 1)].field));
+    return {};
+}
+
+} // namespace zaldora

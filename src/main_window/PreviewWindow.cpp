@@ -1,0 +1,90 @@
+#include "main_window/PreviewWindow.h"
+
+#include "main_window/PreviewModel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zaldora {
+
+PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Vorschau"));
+    setWindowTitle(QStringLiteral("Vorschau"));
+    resize(980, 520);
+
+    m_model = new PreviewModel(this);
+
+    lbl_summary = new QLabel(this);
+    lbl_summary->setObjectName(QStringLiteral("lbl_summary"));
+    lbl_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    chk_findingsOnly =
+        new QCheckBox(QStringLiteral("Nur Vorlagen mit Fehlern oder Hinweisen"), this);
+    chk_findingsOnly->setObjectName(QStringLiteral("chk_findingsOnly"));
+
+    btn_save = new QPushButton(QStringLiteral("Vorlagendatei speichern …"), this);
+    btn_save->setObjectName(QStringLiteral("btn_save"));
+
+    tbl_records = new QTableView(this);
+    tbl_records->setObjectName(QStringLiteral("tbl_records"));
+    tbl_records->setModel(m_model);
+    tbl_records->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tbl_records->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tbl_records->setSelectionMode(QAbstractItemView::SingleSelection);
+    tbl_records->setWordWrap(false);
+    tbl_records->verticalHeader()->setDefaultSectionSize(
+        tbl_records->verticalHeader()->minimumSectionSize());
+    // Fitting a column looks at the rows on screen only, not at a million records.
+    tbl_records->horizontalHeader()->setResizeContentsPrecision(0);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(chk_findingsOnly);
+    controls->addStretch(1);
+    controls->addWidget(btn_save);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbl_summary);
+    layout->addLayout(controls);
+    layout->addWidget(tbl_records, 1);
+
+    connect(m_model, &PreviewModel::progressed, this, &PreviewWindow::showSummary);
+    connect(chk_findingsOnly, &QCheckBox::toggled, m_model, &PreviewModel::setOnlyWithFindings);
+    connect(btn_save, &QPushButton::clicked, this, &PreviewWindow::saveRequested);
+    connect(tbl_records, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            Q_EMIT recordChosen(m_model->sourceRow(index.row()));
+    });
+    showSummary();
+}
+
+void PreviewWindow::showPlan(const SourceLines* lines, const ExportPlan* plan,
+                             const QString& problem)
+{
+    m_problem = problem;
+    m_model->show(lines, plan != nullptr ? std::optional<ExportPlan>(*plan) : std::nullopt);
+    showSummary();
+    if (!m_sized && m_model->rowCount() > 0) {
+        tbl_records->resizeColumnsToContents();
+        m_sized = true;
+    }
+}
+
+void PreviewWindow::showSummary()
+{
+    if (!m_problem.isEmpty()) {
+        lbl_summary->setText(m_problem);
+        return;
+    }
+    QString text = checks::summarySentence(m_model->tally());
+    // The counts still grow while the records of a large file are sought.
+    if (!m_model->complete())
+        text += QStringLiteral(" …");
+    lbl_summary->setText(text);
+}
+
+} // namespace zaldora
