@@ -2,6 +2,7 @@
 // a record's source line.
 #include "main_window/Fenster1.h"
 
+#include "main_window/LivePlan.h"
 #include "main_window/PreviewWindow.h"
 
 #include <QTableView>
@@ -15,7 +16,13 @@ void Fenster1::openPreview()
         m_preview->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_preview, &PreviewWindow::saveRequested, this, &Fenster1::btn_save_Action);
         connect(m_preview, &PreviewWindow::recordChosen, this, &Fenster1::showSourceRow);
-        refreshPreview();
+        // While it is open it follows every change the plan goes through.
+        connect(m_livePlan, &LivePlan::changed, m_preview, [this] { refreshPreview(); });
+        // It opens with the form as it is now, not as it was before the last keystroke.
+        if (m_livePlan->updatePending())
+            m_livePlan->update();
+        else
+            refreshPreview();
     }
     m_preview->show();
     m_preview->raise();
@@ -28,14 +35,11 @@ void Fenster1::refreshPreview()
 {
     if (m_preview.isNull())
         return;
-    if (zeilen.empty()) {
+    if (!m_livePlan->hasLoad()) {
         m_preview->showPlan(nullptr, nullptr, {});
         return;
     }
-    const PreparedExport prepared =
-        prepareExport(formSettings(), zeilen, trennzeichen, anz_spalten);
-    m_preview->showPlan(&zeilen, prepared.error.isEmpty() ? &prepared.plan : nullptr,
-                        prepared.error);
+    m_preview->showPlan(&m_livePlan->lines(), m_livePlan->plan(), m_livePlan->error());
 }
 
 void Fenster1::showSourceRow(std::size_t row)

@@ -1,6 +1,6 @@
 // The preview window: opened from "Ablage", the templates as a save would write them with
 // their findings, the summary, the filter, going to a record's source line, the save command,
-// and finding what the converter's check run finds.
+// following the form, and finding what the converter's check run finds.
 #include "ScriptedServices.h"
 #include "TestFiles.h"
 
@@ -254,6 +254,35 @@ private Q_SLOTS:
                 shown.append(cell(*preview, row, column));
             QCOMPARE(QString::fromUtf8(written[row]), shown.join(QLatin1Char('\t')));
         }
+    }
+
+    void thePreviewFollowsTheForm()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir dir;
+        loadPayments(w, dir);
+        PreviewWindow* preview = openPreview(w);
+        QVERIFY(preview != nullptr);
+        QCOMPARE(cell(*preview, 0, Betrag), QStringLiteral("12.50"));
+
+        // The amount's column unmapped: no amount and no hint about it.
+        w.ed_betrag->setText(QString());
+        QTRY_COMPARE(cell(*preview, 0, Betrag), QString());
+        QCOMPARE(preview->lbl_summary->text(),
+                 QStringLiteral(
+                     "4 Vorlagen, davon 2 mit Fehlern, 0 mit Hinweisen; 2 Zeilen übersprungen"));
+
+        // Datenanfang gone: the first line is the heading, the old heading a record.
+        w.ed_startpos->setText(QString());
+        QTRY_COMPARE(preview->tbl_records->model()->rowCount(), 5);
+        QCOMPARE(cell(*preview, 0, Vorlage), QStringLiteral("Vorlage"));
+
+        // A column beyond the last: its message instead of the records.
+        w.ed_creditorid->setText(QStringLiteral("9"));
+        QTRY_COMPARE(preview->tbl_records->model()->rowCount(), 0);
+        QCOMPARE(preview->lbl_summary->text(),
+                 QStringLiteral("Eintrag in Creditor-ID zu groß, so viele Spalten gibt es nicht"));
     }
 
     // The preview and zaldora-vorlagen --pruefen list the same findings and the same summary.

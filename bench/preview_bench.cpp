@@ -1,0 +1,108 @@
+// The preview window's model over a million source lines: how long the UI thread is held by
+// one turn of the record search (a reset and its first slice), what all the slices cost
+// together, and a screenful of cells.
+//
+//   bench/preview_bench --benchmark_counters_tabular=true
+#include "main_window/PreviewModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <string>
+
+namespace {
+
+constexpr std::size_t lineCount = 1'000'000;
+
+// A bank export of transfers: every fifth with a German amount (an error), every seventh
+// negative (a hint), every hundredth a closing-balance line that is ignored.
+const zaldora::SourceLines& millionLines()
+{
+    static const zaldora::SourceLines lines = [] {
+        zaldora::SourceLines made;
+        made.appendLine("Vorlage;Name;IBAN;BIC;Betreff;Betrag");
+        for (std::size_t i = 1; i < lineCount; ++i) {
+            const std::string n = std::to_string(100000 + i);
+            const std::string amount = i % 5 == 0   ? "1.234,56"
+                                       : i % 7 == 0 ? "-12.50"
+                                                    : std::to_string(i % 9000) + ".10";
+            made.appendLine(i % 100 == 0 ? "Saldo;;;;;99.00"
+                                         : "Vorlage " + n + ";Müller Bau GmbH " + n
+                                               + ";DE89370400440532013000;COBADEFFXXX;Rechnung " + n
+                                               + ";" + amount);
+        }
+        return made;
+    }();
+    return lines;
+}
+
+zaldora::ExportPlan paymentsPlan()
+{
+    zaldora::ExportPlan plan;
+    for (std::size_t i = 0; i < 6; ++i)
+        plan.columns[i] = static_cast<std::int64_t>(i + 1);
+    plan.separator = ";";
+    plan.ignoreText = "Saldo";
+    plan.accountName = "Girokonto";
+    return plan;
+}
+
+// What the UI thread does when the plan changes: the model reset and the first slice.
+void BM_OneTurnOfTheSearch(benchmark::State& state)
+{
+    const zaldora::SourceLines& lines = millionLines();
+    const zaldora::ExportPlan plan = paymentsPlan();
+    zaldora::PreviewModel model;
+    for (auto _ : state) {
+        model.show(&lines, plan);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows_after_turn"] = model.rowCount();
+}
+BENCHMARK(BM_OneTurnOfTheSearch)->Unit(benchmark::kMillisecond);
+
+// Every line looked at, in all slices together (the summary's final counts).
+void BM_AllSlices(benchmark::State& state)
+{
+    const zaldora::SourceLines& lines = millionLines();
+    const zaldora::ExportPlan plan = paymentsPlan();
+    zaldora::PreviewModel model;
+    for (auto _ : state) {
+        model.show(&lines, plan);
+        model.completeNow();
+        benchmark::DoNotOptimize(model.tally());
+    }
+    state.counters["records"] = static_cast<double>(model.tally().records.records);
+}
+BENCHMARK(BM_AllSlices)->Unit(benchmark::kMillisecond);
+
+// The cells of a screenful of 40 rows, deep in the file, as a view asks for them.
+void BM_AScreenful(benchmark::State& state)
+{
+    const zaldora::SourceLines& lines = millionLines();
+    zaldora::PreviewModel model;
+    model.show(&lines, paymentsPlan());
+    model.completeNow();
+    for (auto _ : state) {
+        for (int row = 500000; row < 500040; ++row) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                const QModelIndex index = model.index(row, column);
+                benchmark::DoNotOptimize(model.data(index, Qt::DisplayRole));
+                benchmark::DoNotOptimize(model.data(index, Qt::BackgroundRole));
+            }
+        }
+    }
+}
+BENCHMARK(BM_AScreenful)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
