@@ -2,6 +2,7 @@
 // stay here.
 #include "main_window/Fenster1.h"
 
+#include "main_window/LivePlan.h"
 #include "main_window/UserDialogs.h"
 #include "template_export/TemplateExport.h"
 
@@ -37,9 +38,11 @@ void Fenster1::btn_save_Action()
 // user cancelled the save dialog.
 QString Fenster1::buchung_erzeugen()
 {
-    // The separator of the last load, not the one typed since: the lines were split with it.
+    // The lines are split again at the separator they were loaded with. `trennzeichen` holds
+    // the one of the last load attempt, which differs after a failed load with a new separator
+    // typed; splitting the loaded lines there would write other records than the grid shows.
     const PreparedExport prepared =
-        prepareExport(formSettings(), zeilen, trennzeichen, anz_spalten);
+        prepareExport(formSettings(), zeilen, m_livePlan->separator(), anz_spalten);
     if (!prepared.error.isEmpty()) {
         dialogs().showMessage(prepared.error);
         return fehler;

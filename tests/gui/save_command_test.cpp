@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <initializer_list>
 
 using MainWindow = zaldora::Fenster1;
@@ -171,6 +173,35 @@ private Q_SLOTS:
         // The export changes none of the window's state.
         QCOMPARE(w.loadedLines().size(), std::size_t{3});
         QCOMPARE(w.loadSeparator(), std::string(";"));
+    }
+
+    // A failed load attempt takes over the typed separator, but the lines on show were split
+    // at the one they were loaded with, and the export splits them there again.
+    void aFailedLoadWithANewSeparatorKeepsTheExportOnTheLoadedLines()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1,a;Meier,b"}, 2);
+        w.ed_vorlage->setText(QStringLiteral("1"));
+        w.ed_klient->setText(QStringLiteral("2"));
+        const QString loaded = w.sourceFile();
+        const QString pipe = sourceDir.filePath(QStringLiteral("pipe.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        w.ed_separator->setText(QStringLiteral(","));
+        w.chooseSourceFile(pipe);
+        w.Laden();
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QCOMPARE(w.loadSeparator(), std::string(","));
+        QCOMPARE(w.sourceFile(), loaded);
+        world.dialogs.messages.clear();
+        const QString target = dir.filePath(QStringLiteral("nach-fehlschlag.txt"));
+        world.dialogs.saveAnswers.enqueue(target);
+
+        w.btn_save->click();
+
+        QVERIFY(world.dialogs.messages.isEmpty());
+        QCOMPARE(readAll(target), QByteArray("Giro\tV1,a\tMeier,b\t\t\t\t\t\t\t\t\t\t\n"));
     }
 
     void anEmptyTemplatesFileIsConfirmedToo()
