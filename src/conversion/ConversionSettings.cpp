@@ -29,6 +29,29 @@ constexpr std::array<std::string_view, storedEntryCount> makeStoredKeys()
 
 constexpr std::array<std::string_view, storedEntryCount> keys = makeStoredKeys();
 
+// The reading options in the order of their lines.
+struct StoredOption {
+    std::string_view key;
+    bool ConversionSettings::*value;
+    std::optional<bool> StoredSettings::*stored;
+};
+
+constexpr std::array<StoredOption, storedOptionCount> storedOptions = {{
+    {"CSV-Anfuehrungszeichen:", &ConversionSettings::csvQuotes, &StoredSettings::csvQuotes},
+    {"Betraege-umwandeln:", &ConversionSettings::convertAmounts, &StoredSettings::convertAmounts},
+    {"Quelle-pruefen:", &ConversionSettings::checkSource, &StoredSettings::checkSource},
+}};
+
+constexpr std::array<std::string_view, storedOptionCount> makeOptionKeys()
+{
+    std::array<std::string_view, storedOptionCount> names{};
+    for (std::size_t i = 0; i < storedOptionCount; ++i)
+        names[i] = storedOptions[i].key;
+    return names;
+}
+
+constexpr std::array<std::string_view, storedOptionCount> optionKeys = makeOptionKeys();
+
 // The account name stands in every record as one field of one line: a tab or a line end in
 // it (a script may answer with several lines) goes out as one blank.
 std::string asOneField(std::string text)
@@ -51,6 +74,34 @@ std::optional<int> encodingRowNamed(std::string_view name)
 
 const std::array<std::string_view, storedEntryCount>& storedKeys() { return keys; }
 
+const std::array<std::string_view, storedOptionCount>& storedOptionKeys() { return optionKeys; }
+
+std::string loadedSeparator(const ConversionSettings& settings)
+{
+    return storedSeparator(separatorInEffect(settings.separator.toStdString()),
+                           settings.quoteRule());
+}
+
+std::string textInStoredLines(const QString& typed, const ConversionSettings& settings,
+                              std::string_view loaded)
+{
+    std::string text = typed.toStdString();
+    const std::string separator = separatorInEffect(settings.separator.toStdString());
+    if (loaded != std::string_view(&csvFieldSeparator, 1) || separator.empty())
+        return text;
+    std::string sought;
+    sought.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, separator.size(), separator) == 0) {
+            sought += csvFieldSeparator;
+            at += separator.size();
+        } else {
+            sought += text[at++];
+        }
+    }
+    return sought;
+}
+
 StoredSettings parseStoredSettings(QByteArrayView content)
 {
     const auto values = settings::parseValues(content, keys);
@@ -60,6 +111,11 @@ StoredSettings parseStoredSettings(QByteArrayView content)
     if (values[encodingEntry])
         stored.encodingRow = text::textToInteger(values[encodingEntry]->toStdString());
     stored.kontoname = values[accountEntry];
+    const auto options = settings::parseValues(content, optionKeys);
+    for (std::size_t i = 0; i < storedOptionCount; ++i) {
+        if (options[i])
+            stored.*storedOptions[i].stored = text::textToInteger(options[i]->toStdString()) != 0;
+    }
     return stored;
 }
 
@@ -81,6 +137,10 @@ void applyStoredSettings(const StoredSettings& stored, ConversionSettings& setti
         const std::int64_t row = *stored.encodingRow;
         settings.encodingRow = row >= 0 && row < encodingRowCount ? static_cast<int>(row) : -1;
     }
+    for (std::size_t i = 0; i < storedOptionCount; ++i) {
+        if (const std::optional<bool>& value = stored.*storedOptions[i].stored)
+            settings.*storedOptions[i].value = *value;
+    }
 }
 
 QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t accountRow)
@@ -94,6 +154,11 @@ QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t
             const std::int64_t row = entry == encodingEntry ? settings.encodingRow : accountRow;
             out.append(QByteArray::fromStdString(text::integerToText(row)));
         }
+        out.append('\n');
+    }
+    for (std::size_t i = 0; i < storedOptionCount; ++i) {
+        out.append(optionKeys[i].data(), static_cast<qsizetype>(optionKeys[i].size()));
+        out.append(settings.*storedOptions[i].value ? '1' : '0');
         out.append('\n');
     }
     return out;
@@ -170,7 +235,7 @@ PreparedExport prepareExport(const ConversionSettings& settings, std::size_t sta
         return prepared;
     plan.startRow = startRow;
     plan.separator = std::string(separator);
-    plan.ignoreText = settings.ignoreText.toStdString();
+    plan.ignoreText = textInStoredLines(settings.ignoreText, settings, separator);
     plan.accountName = asOneField(settings.account.toStdString());
     plan.convertAmounts = settings.convertAmounts;
     return prepared;
@@ -179,8 +244,9 @@ PreparedExport prepareExport(const ConversionSettings& settings, std::size_t sta
 PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
                              std::string_view separator, std::int64_t columnCount)
 {
-    return prepareExport(settings, findStartRow(lines, settings.startMarker.toStdString()),
-                         separator, columnCount);
+    return prepareExport(
+        settings, findStartRow(lines, textInStoredLines(settings.startMarker, settings, separator)),
+        separator, columnCount);
 }
 
 } // namespace zaldora

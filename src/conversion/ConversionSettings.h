@@ -7,6 +7,7 @@
 #include "conversion/ExportPlan.h"
 #include "conversion/Fields.h"
 #include "csv_input/SourceLines.h"
+#include "csv_input/SourceLoader.h"
 
 #include <QString>
 
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zaldora {
@@ -27,11 +29,24 @@ struct ConversionSettings {
     QString ignoreText;                      // "Ignorieren:"
     QString account;                         // the order account, record field 1
     bool convertAmounts = false;             // Betrag as 1234.56 ("1.234,56 €" and the like)
+    bool csvQuotes = false;                  // quoted fields keep their separators (RFC 4180)
+    bool checkSource = true;                 // hint at an encoding or separator that fits better
 
     QString& column(Field field) { return columns[indexOf(field)]; }
     const QString& column(Field field) const { return columns[indexOf(field)]; }
     SourceEncoding encoding() const { return encodingForRow(encodingRow); }
+    QuoteRule quoteRule() const { return csvQuotes ? QuoteRule::Csv : QuoteRule::DeleteAll; }
 };
+
+// The separator that divides the lines a load with these settings stores (storedSeparator()).
+std::string loadedSeparator(const ConversionSettings& settings);
+
+// A typed text that is sought in the stored lines (Datenanfang, Ignorieren), as it is sought
+// in lines split at `loaded`. With CSV quotes the fields of a stored line are joined by
+// csvFieldSeparator, so the typed separator in the text stands for that byte: a marker such
+// as "Datum;Betrag" still finds the heading it was typed from. Otherwise the text as typed.
+std::string textInStoredLines(const QString& typed, const ConversionSettings& settings,
+                              std::string_view loaded);
 
 // ---- The settings file -----------------------------------------------------------------
 
@@ -43,6 +58,10 @@ struct StoredSettings {
     std::optional<std::int64_t> encodingRow;
     // The value of "Kontoname:" as it stands (the account row index, as text).
     std::optional<QString> kontoname;
+    // The reading options, from the lines after the fourteen described ones: a number, 0 off.
+    std::optional<bool> csvQuotes;
+    std::optional<bool> convertAmounts;
+    std::optional<bool> checkSource;
 
     const std::optional<QString>& column(Field field) const { return columns[indexOf(field)]; }
 };
@@ -52,17 +71,23 @@ struct StoredSettings {
 inline constexpr std::size_t storedEntryCount = fieldCount + 2;
 const std::array<std::string_view, storedEntryCount>& storedKeys();
 
+// The keys of the reading options, written after those fourteen lines: none of the fourteen
+// keys begins one of them, nor does one of them begin one of the fourteen, so a reader that
+// knows only the fourteen lines passes over these.
+inline constexpr std::size_t storedOptionCount = 3;
+const std::array<std::string_view, storedOptionCount>& storedOptionKeys();
+
 // The values of a settings file's content, and of the file at `path` (a missing, unreadable
 // or unusable file gives none).
 StoredSettings parseStoredSettings(QByteArrayView content);
 StoredSettings readStoredSettings(const QString& path);
 
-// Takes the stored column numbers and encoding row into `settings`. An encoding row the menu
-// does not have selects none (-1).
+// Takes the stored column numbers, encoding row and reading options into `settings`. An
+// encoding row the menu does not have selects none (-1).
 void applyStoredSettings(const StoredSettings& stored, ConversionSettings& settings);
 
-// The fourteen lines of the settings file for `settings` and the chosen account row
-// (-1: none).
+// The lines of the settings file for `settings` and the chosen account row (-1: none): the
+// fourteen described ones, then one per reading option ("1" on, "0" off).
 QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t accountRow);
 
 // Replaces the settings file at `path` with these values; the empty text on success, else

@@ -54,10 +54,185 @@ TEST(SettingsWriter, writesFourteenLinesInTableOrderWithBareKeysForEmptyFields)
     values.column(Field::Iban) = QStringLiteral("3");
     values.column(Field::Betreff) = QStringLiteral(" 12 "); // written as it stands
     values.encodingRow = 2;
+    // The fourteen described lines come first and unchanged; the reading options follow.
     EXPECT_EQ(formatStoredSettings(values, -1),
               QByteArray("Vorlagenname:\nKlientenname:\nIBAN:3\nBIC:\nBetreff: 12 \nBetrag:\n"
                          "Typ:\nEnd2End-ID:\nMandats-Referenz:\nMandats-Datum:\n"
-                         "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:-1\n"));
+                         "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:-1\n"
+                         "CSV-Anfuehrungszeichen:0\nBetraege-umwandeln:0\nQuelle-pruefen:1\n"));
+}
+
+TEST(SettingsWriter, writesEachReadingOptionAsOneOrZero)
+{
+    ConversionSettings values;
+    values.csvQuotes = true;
+    values.convertAmounts = true;
+    values.checkSource = false;
+    EXPECT_TRUE(formatStoredSettings(values, 0).endsWith(
+        "Kontoname:0\nCSV-Anfuehrungszeichen:1\nBetraege-umwandeln:1\n"
+        "Quelle-pruefen:0\n"));
+}
+
+// The reader takes a line for a key when the line begins with the key, in any letter case:
+// an option's key that a described key begins (or the other way round) would take the
+// other's value.
+TEST(SettingsKeys, noKeyBeginsAnotherInAnyLetterCase)
+{
+    std::vector<std::string> all;
+    for (const std::string_view key : storedKeys())
+        all.emplace_back(key);
+    for (const std::string_view key : storedOptionKeys())
+        all.emplace_back(key);
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const std::string& a : all) {
+        for (const std::string& b : all) {
+            if (&a != &b) {
+                EXPECT_FALSE(lower(b).starts_with(lower(a))) << a << " begins " << b;
+            }
+        }
+    }
+}
+
+TEST(SettingsKeys, aReaderOfTheFourteenLinesPassesOverTheOptions)
+{
+    ConversionSettings values;
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        values.columns[i] = QString::number(i + 1);
+    values.encodingRow = 5;
+    values.csvQuotes = true;
+    values.convertAmounts = true;
+    values.checkSource = false;
+    const QByteArray written = formatStoredSettings(values, 3);
+    qsizetype fourteenEnd = 0;
+    for (int line = 0; line < 14; ++line)
+        fourteenEnd = written.indexOf('\n', fourteenEnd) + 1;
+    const QByteArray described = written.left(fourteenEnd);
+    EXPECT_EQ(settings::parseValues(written, storedKeys()),
+              settings::parseValues(described, storedKeys()));
+    EXPECT_EQ(settings::parseValues(written, storedKeys())[indexOf(Field::Betrag)],
+              QStringLiteral("6"));
+}
+
+TEST(SettingsRoundTrip, aFileWithoutTheOptionsReadsAsTheirDefaults)
+{
+    ConversionSettings settings;
+    settings.csvQuotes = true; // what the form showed before: the file's absence resets nothing
+    applyStoredSettings(parseStoredSettings("IBAN:3\nEncoding:2\nKontoname:1\n"), settings);
+    EXPECT_TRUE(settings.csvQuotes);
+
+    ConversionSettings fresh;
+    applyStoredSettings(parseStoredSettings("IBAN:3\nEncoding:2\nKontoname:1\n"), fresh);
+    EXPECT_FALSE(fresh.csvQuotes);
+    EXPECT_FALSE(fresh.convertAmounts);
+    EXPECT_TRUE(fresh.checkSource);
+    EXPECT_EQ(fresh.column(Field::Iban), QStringLiteral("3"));
+}
+
+TEST(SettingsRoundTrip, restoresEveryReadingOption)
+{
+    for (int mask = 0; mask < 8; ++mask) {
+        ConversionSettings values;
+        values.csvQuotes = (mask & 1) != 0;
+        values.convertAmounts = (mask & 2) != 0;
+        values.checkSource = (mask & 4) != 0;
+        ConversionSettings restored;
+        restored.csvQuotes = !values.csvQuotes;
+        restored.convertAmounts = !values.convertAmounts;
+        restored.checkSource = !values.checkSource;
+        applyStoredSettings(parseStoredSettings(formatStoredSettings(values, -1)), restored);
+        EXPECT_EQ(restored.csvQuotes, values.csvQuotes) << mask;
+        EXPECT_EQ(restored.convertAmounts, values.convertAmounts) << mask;
+        EXPECT_EQ(restored.checkSource, values.checkSource) << mask;
+    }
+}
+
+struct OptionLineCase {
+    const char* name;
+    QByteArray content;
+    std::optional<bool> csvQuotes;
+    std::optional<bool> convertAmounts;
+    std::optional<bool> checkSource;
+};
+
+void PrintTo(const OptionLineCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsOptionLines : public ::testing::TestWithParam<OptionLineCase> {};
+
+TEST_P(SettingsOptionLines, readAsANumberThatIsOnUnlessZero)
+{
+    const OptionLineCase& c = GetParam();
+    const StoredSettings stored = parseStoredSettings(c.content);
+    EXPECT_EQ(stored.csvQuotes, c.csvQuotes);
+    EXPECT_EQ(stored.convertAmounts, c.convertAmounts);
+    EXPECT_EQ(stored.checkSource, c.checkSource);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Lines, SettingsOptionLines, ::testing::Values(
+    OptionLineCase{"none", "Encoding:2\nKontoname:1\n", {}, {}, {}},
+    OptionLineCase{"allOn", "CSV-Anfuehrungszeichen:1\nBetraege-umwandeln:1\nQuelle-pruefen:1", true, true, true},
+    OptionLineCase{"allOff", "CSV-Anfuehrungszeichen:0\r\nBetraege-umwandeln:0\rQuelle-pruefen:0", false, false, false},
+    OptionLineCase{"otherLetterCase", "csv-anfuehrungszeichen:1\nQUELLE-PRUEFEN:0", true, {}, false},
+    OptionLineCase{"laterLineWins", "Betraege-umwandeln:1\nBetraege-umwandeln:0", {}, false, {}},
+    OptionLineCase{"anyNumberButZeroIsOn", "Betraege-umwandeln:2", {}, true, {}},
+    OptionLineCase{"noNumberIsOff", "Betraege-umwandeln:ja\nQuelle-pruefen:", {}, false, false},
+    OptionLineCase{"notTakenForDescribedKeys", "Betrag:1\nEncoding:1\nBetraege:1", {}, {}, {}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+// clang-format on
+
+// With CSV quotes the stored lines join their fields by csvFieldSeparator; a marker typed
+// with the separator must find the line it was copied from, both as Datenanfang and as
+// Ignorieren.
+struct MarkerCase {
+    const char* name;
+    const char* separator; // as typed
+    bool csvQuotes;
+    const char* typed;
+    std::string expected;
+};
+
+TEST(StoredLineSearch, theTypedSeparatorInATextStandsForTheStoredOne)
+{
+    const std::string unit(1, csvFieldSeparator);
+    const MarkerCase cases[] = {
+        {"deleteAllKeepsTheText", ";", false, "Datum;Betrag", "Datum;Betrag"},
+        {"csvReplacesTheSeparator", ";", true, "Datum;Betrag;", "Datum" + unit + "Betrag" + unit},
+        {"csvTabAsTyped", "\\t", true, "Datum\tBetrag", "Datum" + unit + "Betrag"},
+        {"csvLongSeparator", "::", true, "a::b:c", "a" + unit + "b:c"},
+        {"csvTextWithoutSeparator", ",", true, "Saldo", "Saldo"},
+        {"csvEmptySeparatorDividesNothing", "", true, "a;b", "a;b"},
+    };
+    for (const MarkerCase& c : cases) {
+        ConversionSettings settings;
+        settings.separator = QString::fromUtf8(c.separator);
+        settings.csvQuotes = c.csvQuotes;
+        EXPECT_EQ(
+            textInStoredLines(QString::fromUtf8(c.typed), settings, loadedSeparator(settings)),
+            c.expected)
+            << c.name;
+    }
+}
+
+TEST(StoredLineSearch, datenanfangAndIgnorierenFindCsvLinesByTheTypedSeparator)
+{
+    ConversionSettings settings;
+    settings.csvQuotes = true;
+    settings.startMarker = QStringLiteral("Datum;Betrag");
+    settings.ignoreText = QStringLiteral("Saldo;");
+    settings.column(Field::Betrag) = QStringLiteral("2");
+    const LoadedSource loaded =
+        loadSourceText("Konto;\"1;2\"\n\"Datum\";\"Betrag\"\n1.1.;\"1,00\"\nSaldo;\"9,00\"\n",
+                       SourceEncoding::Utf8, ";", 1U << 20U, QuoteRule::Csv);
+    ASSERT_EQ(loaded.separator, loadedSeparator(settings));
+    const PreparedExport prepared =
+        prepareExport(settings, loaded.lines, loaded.separator, loaded.columnCount);
+    ASSERT_TRUE(prepared.error.isEmpty()) << prepared.error.toStdString();
+    EXPECT_EQ(prepared.plan.startRow, 1U);
+    EXPECT_EQ(prepared.plan.ignoreText, "Saldo" + std::string(1, csvFieldSeparator));
 }
 
 TEST(SettingsRoundTrip, restoresEveryValueWritten)
@@ -161,7 +336,7 @@ TEST_F(SettingsFileTest, writeCreatesTheFolderAndReplacesAnOldFileWhole)
     EXPECT_EQ(writeStoredSettings(path, values, 1), QString());
     const QByteArray written = readAll(path);
     EXPECT_EQ(written, formatStoredSettings(values, 1));
-    EXPECT_EQ(written.count('\n'), 14);
+    EXPECT_EQ(written.count('\n'), 14 + storedOptionCount);
     EXPECT_EQ(readStoredSettings(path).column(Field::Iban), QStringLiteral("3"));
 }
 
