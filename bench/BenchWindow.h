@@ -21,6 +21,7 @@ public:
     QString chooseFileToOpen() override { return file; }
     QString chooseFileToSave(const QString&, const QString&) override { return {}; }
     void showConfirmation(std::size_t, const QString&) override {}
+    bool askQuestion(const QString&, const QString&, const QString&) override { return false; }
     AccountQueryWait& accountQueryWait() override { return wait; }
 
 private:

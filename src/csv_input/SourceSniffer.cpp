@@ -315,22 +315,10 @@ SourceEncoding likelyEncoding(std::string_view sample)
     return bestCodePages(sample).best.front();
 }
 
-std::optional<std::string> suggestedSeparator(std::string_view sample, SourceEncoding encoding,
-                                              std::string_view separator)
+namespace {
+
+std::optional<std::string> likelySeparatorOf(const std::vector<std::string_view>& lines)
 {
-    if (separator.empty())
-        return std::nullopt;
-    TextDecoder decoder(encoding);
-    std::size_t consumed = 0;
-    const std::string text(decoder.decode(sample, true, consumed));
-    const std::vector<std::string_view> lines = linesOf(text);
-    if (lines.empty())
-        return std::nullopt;
-    // As the loader splits: after the quotes are deleted.
-    for (const std::string_view line : lines) {
-        if (text::containsText(withoutQuotes(line), separator))
-            return std::nullopt;
-    }
     struct Candidate {
         char separator;
         std::size_t lines = 0;  // lines with the commonest field count
@@ -358,6 +346,35 @@ std::optional<std::string> suggestedSeparator(std::string_view sample, SourceEnc
     if (!best)
         return std::nullopt;
     return std::string(1, best->separator);
+}
+
+} // namespace
+
+std::optional<std::string> likelySeparator(std::string_view sample, SourceEncoding encoding)
+{
+    TextDecoder decoder(encoding);
+    std::size_t consumed = 0;
+    const std::string text(decoder.decode(sample, true, consumed));
+    return likelySeparatorOf(linesOf(text));
+}
+
+std::optional<std::string> suggestedSeparator(std::string_view sample, SourceEncoding encoding,
+                                              std::string_view separator)
+{
+    if (separator.empty())
+        return std::nullopt;
+    TextDecoder decoder(encoding);
+    std::size_t consumed = 0;
+    const std::string text(decoder.decode(sample, true, consumed));
+    const std::vector<std::string_view> lines = linesOf(text);
+    if (lines.empty())
+        return std::nullopt;
+    // As the loader splits: after the quotes are deleted.
+    for (const std::string_view line : lines) {
+        if (text::containsText(withoutQuotes(line), separator))
+            return std::nullopt;
+    }
+    return likelySeparatorOf(lines);
 }
 
 SourceHints checkSource(std::string_view sample, SourceEncoding encoding,

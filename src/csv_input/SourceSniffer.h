@@ -44,6 +44,11 @@ SourceEncoding likelyEncoding(std::string_view sample);
 std::optional<std::string> suggestedSeparator(std::string_view sample, SourceEncoding encoding,
                                               std::string_view separator);
 
+// The one of ";", ",", Tab and "|" that divides most lines of the sample (read in `encoding`)
+// into the same number of fields (more than one), as suggestedSeparator() chooses it, for a
+// reader that has not chosen a separator; none when no candidate divides most lines alike.
+std::optional<std::string> likelySeparator(std::string_view sample, SourceEncoding encoding);
+
 struct SourceHints {
     std::optional<SourceEncoding> encoding;
     std::optional<std::string> separator; // judged in the suggested encoding, if any

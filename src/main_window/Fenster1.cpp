@@ -645,6 +645,9 @@ ConversionSettings Fenster1::formSettings() const
     settings.startMarker = ed_startpos->text();
     settings.ignoreText = ed_ignore->text();
     settings.account = pop_konten->currentText();
+    settings.csvQuotes = m_csvQuotes;
+    settings.convertAmounts = m_convertAmounts;
+    settings.checkSource = m_checkSource;
     return settings;
 }
 
@@ -665,6 +668,10 @@ void Fenster1::showSettings(const ConversionSettings& settings)
         ed_startpos->setText(settings.startMarker);
     if (ed_ignore->text() != settings.ignoreText)
         ed_ignore->setText(settings.ignoreText);
+    m_csvQuotes = settings.csvQuotes;
+    m_convertAmounts = settings.convertAmounts;
+    m_checkSource = settings.checkSource;
+    showReadingOptions();
 }
 
 void Fenster1::btn_quit_Action() { Programmende(); }

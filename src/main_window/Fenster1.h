@@ -137,6 +137,10 @@ public:
     bool _AblageVorschau_Action();
     bool _FileQuit_Action();
     // NOLINTEND(bugprone-reserved-identifier)
+    // The "Optionen" menu's check marks, each taken from its item's new state.
+    bool OptionCsvQuotes_Action();
+    bool OptionConvertAmounts_Action();
+    bool OptionCheckSource_Action();
     void Laden();
     QString buchung_erzeugen();
     void Programmende();
@@ -173,6 +177,11 @@ private:
     void loadChosenFile();
     // Takes back the file of the last completed load as the chosen one, with its name.
     void keepLoadedFile();
+    // Sets the "Optionen" menu's check marks to the reading options.
+    void showReadingOptions();
+    // After a load of `path` split at `separator` (in effect): asks, once for the same file
+    // and settings, to read it in an encoding or with a separator that fits plainly better.
+    void offerSourceHints(const QString& path, const std::string& separator);
 
     QString f;                    // the current source file; empty: none chosen
     SourceLines zeilen;           // the cleaned lines of the last completed load
@@ -186,6 +195,12 @@ private:
     // What the last export wrote, for its confirmation.
     std::size_t m_writtenTemplates = 0;
     QString m_writtenFile;
+    // The reading options: no form controls, but the "Optionen" menu's check marks.
+    bool m_csvQuotes = false;
+    bool m_convertAmounts = false;
+    bool m_checkSource = true;
+    // File, encoding row and separator of each load whose hints were offered.
+    QStringList m_offeredHints;
 
     Fenster1Services m_services;
     GridModel* m_gridModel = nullptr;

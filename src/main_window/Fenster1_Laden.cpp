@@ -1,7 +1,9 @@
 // Choosing and loading the source file.
 #include "main_window/Fenster1.h"
 
+#include "conversion/ReadingHints.h"
 #include "csv_input/SourceLoader.h"
+#include "csv_input/SourceSniffer.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
 #include "main_window/UserDialogs.h"
@@ -155,7 +157,9 @@ void Fenster1::PushButton1_Action()
 
 void Fenster1::Laden()
 {
-    trennzeichen = separatorInEffect(ed_separator->text().toStdString());
+    const std::string separator = separatorInEffect(ed_separator->text().toStdString());
+    const QuoteRule quotes = formSettings().quoteRule();
+    trennzeichen = storedSeparator(separator, quotes);
     const QString path = fullPath(f);
     // After a failed load the chosen file, its name on show and the grid still describe the
     // last file that loaded, so that reloading and saving take that one.
@@ -179,8 +183,8 @@ void Fenster1::Laden()
     // whole file has been read.
     LoadResult result = [&] {
         LoadProgressDialog progress(this);
-        return loadSourceFile(path, encodingForRow(pop_Encoding->currentIndex()), trennzeichen,
-                              progress.callback());
+        return loadSourceFile(path, encodingForRow(pop_Encoding->currentIndex()), separator,
+                              progress.callback(), quotes);
     }();
     if (const auto* error = std::get_if<LoadError>(&result)) {
         if (!error->cancelled)
@@ -202,6 +206,40 @@ void Fenster1::Laden()
     m_gridModel->show(&zeilen, trennzeichen, static_cast<int>(std::min(anz_spalten, mostColumns)));
     m_livePlan->setLoaded(&zeilen, trennzeichen, anz_spalten);
     Listbox1->scrollToTop();
+
+    if (loaded.unclosedQuote)
+        dialogs().showMessage(unclosedQuoteHint());
+    offerSourceHints(path, separator);
+}
+
+void Fenster1::offerSourceHints(const QString& path, const std::string& separator)
+{
+    if (!m_checkSource)
+        return;
+    const int row = pop_Encoding->currentIndex();
+    const QString offered = path + QLatin1Char('\n') + QString::number(row) + QLatin1Char('\n')
+                            + QString::fromStdString(separator);
+    if (m_offeredHints.contains(offered))
+        return;
+    m_offeredHints.append(offered);
+
+    const std::string sample = readSourceSample(path);
+    const SourceEncoding chosen = encodingForRow(row);
+    if (const auto encoding = suggestedEncoding(sample, chosen)) {
+        const HintQuestion question = encodingQuestion(*encoding, chosen);
+        if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
+            pop_Encoding->setCurrentIndex(encodingRowOf(*encoding));
+            Laden();
+            return;
+        }
+    }
+    if (const auto better = suggestedSeparator(sample, chosen, separator)) {
+        const HintQuestion question = separatorQuestion(*better, separator);
+        if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
+            ed_separator->setText(QString::fromStdString(separatorAsTyped(*better)));
+            Laden();
+        }
+    }
 }
 
 void Fenster1::dragEnterEvent(QDragEnterEvent* event)

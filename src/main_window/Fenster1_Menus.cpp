@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <utility>
+
 namespace zaldora {
 
 void Fenster1::AttachMenuBar() { setMenuBar(::Menü()); }
@@ -19,6 +21,12 @@ void Fenster1::AddMenuHandlers()
                     [this] { return _AblageVorschau_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("FileQuit"), this,
                     [this] { return _FileQuit_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("OptionCsvQuotes"), this,
+                    [this] { return OptionCsvQuotes_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("OptionConvertAmounts"), this,
+                    [this] { return OptionConvertAmounts_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("OptionCheckSource"), this,
+                    [this] { return OptionCheckSource_Action(); });
 
     for (QAction* menuAction : menuBar()->actions()) {
         if (QMenu* menu = menuAction->menu())
@@ -31,10 +39,63 @@ void Fenster1::AddMenuHandlers()
 
 void Fenster1::EnableMenuItems()
 {
-    for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue"}) {
+    for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue",
+                             "OptionCsvQuotes", "OptionConvertAmounts", "OptionCheckSource"}) {
         if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
             item->setEnabled(true);
     }
+    // The bar passes to a window opened later; the marks show this window's options.
+    showReadingOptions();
+}
+
+void Fenster1::showReadingOptions()
+{
+    const std::pair<const char*, bool> marks[] = {
+        {"OptionCsvQuotes", m_csvQuotes},
+        {"OptionConvertAmounts", m_convertAmounts},
+        {"OptionCheckSource", m_checkSource},
+    };
+    for (const auto& [name, on] : marks) {
+        if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
+            item->setChecked(on);
+    }
+}
+
+namespace {
+
+// The check mark of `name` after the user's choice toggled it.
+bool markOf(const QMenuBar* bar, const char* name)
+{
+    const QAction* item = menuItem(bar, QString::fromUtf8(name));
+    return item != nullptr && item->isChecked();
+}
+
+} // namespace
+
+bool Fenster1::OptionCsvQuotes_Action()
+{
+    const bool on = markOf(menuBar(), "OptionCsvQuotes");
+    if (on == m_csvQuotes)
+        return true;
+    m_csvQuotes = on;
+    // The lines are split differently: the loaded file is read again.
+    if (!m_loadedFile.isEmpty())
+        Laden();
+    return true;
+}
+
+bool Fenster1::OptionConvertAmounts_Action()
+{
+    // The next export reads it from formSettings(); the lines stay as loaded.
+    m_convertAmounts = markOf(menuBar(), "OptionConvertAmounts");
+    return true;
+}
+
+bool Fenster1::OptionCheckSource_Action()
+{
+    // Takes effect at the next load.
+    m_checkSource = markOf(menuBar(), "OptionCheckSource");
+    return true;
 }
 
 bool Fenster1::_AblageÖffnen_Action()

@@ -24,6 +24,9 @@ struct ItemSpec {
     QKeyCombination shortcut;
     QAction::MenuRole role;
     bool autoEnable;
+    // A check mark that a choice turns on and off, and whether it is on at first.
+    bool checkable = false;
+    bool checked = false;
 };
 
 struct MenuSpec {
@@ -55,6 +58,16 @@ const std::vector<MenuSpec>& menuTable()
              {"EditCopy", "Kopieren", Qt::CTRL | Qt::Key_C, QAction::NoRole, false},
              {"EditPaste", "Einfügen", Qt::CTRL | Qt::Key_V, QAction::NoRole, false},
              {"EditClear", "Löschen", noShortcut, QAction::NoRole, false},
+         }},
+        {"OptionenMenu",
+         "Optionen",
+         {
+             {"OptionCsvQuotes", "Anführungszeichen beachten (CSV)", noShortcut, QAction::NoRole,
+              true, true, false},
+             {"OptionConvertAmounts", "Beträge umwandeln (1.234,56 → 1234.56)", noShortcut,
+              QAction::NoRole, true, true, false},
+             {"OptionCheckSource", "Encoding und Trennzeichen prüfen", noShortcut, QAction::NoRole,
+              true, true, true},
          }},
     };
     return table;
@@ -123,6 +136,8 @@ Menü::Menü(QWidget* parent) : QMenuBar(parent)
             if (itemSpec.shortcut != noShortcut)
                 item->setShortcut(QKeySequence(itemSpec.shortcut));
             item->setMenuRole(itemSpec.role);
+            item->setCheckable(itemSpec.checkable);
+            item->setChecked(itemSpec.checked);
             menu->addAction(item);
         }
     }

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace zaldora {
@@ -94,6 +95,18 @@ void QtAccountQueryWait::end()
     delete m_dialog;
     if (m_window != nullptr)
         m_window->setEnabled(true);
+}
+
+bool QtUserDialogs::askQuestion(const QString& text, const QString& accept, const QString& keep)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, m_parent);
+    QPushButton* acceptButton = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton* keepButton = box.addButton(keep, QMessageBox::RejectRole);
+    box.setDefaultButton(acceptButton);
+    box.setEscapeButton(keepButton);
+    box.exec();
+    return box.clickedButton() == acceptButton;
 }
 
 } // namespace zaldora

@@ -30,6 +30,9 @@ public:
     // The confirmation window "Bestätigung" for `templateCount` templates written into the
     // file `fileName`, shown modally until the user closes it.
     virtual void showConfirmation(std::size_t templateCount, const QString& fileName) = 0;
+    // A modal question with two buttons: true when the user chose `accept`, false for `keep`
+    // or when the question was closed without a choice.
+    virtual bool askQuestion(const QString& text, const QString& accept, const QString& keep) = 0;
     // The wait while the account names are asked for: a small window with a cancel button
     // once the query takes longer than half a second.
     virtual AccountQueryWait& accountQueryWait() = 0;
@@ -59,6 +62,7 @@ public:
     QString chooseFileToSave(const QString& defaultName, const QString& mimeType) override;
     void showConfirmation(std::size_t templateCount, const QString& fileName) override;
     AccountQueryWait& accountQueryWait() override { return m_accountWait; }
+    bool askQuestion(const QString& text, const QString& accept, const QString& keep) override;
 
 private:
     QWidget* m_parent;

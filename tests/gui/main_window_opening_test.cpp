@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(world->settingsPath), before);
     }
 
-    void endeWritesFourteenLinesThenQuits()
+    void endeWritesFourteenLinesAndTheOptionsThenQuits()
     {
         world->accountResult = QStringLiteral("Girokonto, Tagesgeld, Depot");
         {
@@ -215,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(readAll(world->settingsPath),
                  QByteArray("Vorlagenname:\nKlientenname:\nIBAN:3\nBIC:\nBetreff: 7\nBetrag:\n"
                             "Typ:\nEnd2End-ID:\nMandats-Referenz:\nMandats-Datum:\n"
-                            "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:1\n"));
+                            "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:1\n"
+                            "CSV-Anfuehrungszeichen:0\nBetraege-umwandeln:0\nQuelle-pruefen:1\n"));
 
         // The next start restores all three.
         const auto next = openWindow();
@@ -234,7 +235,8 @@ private Q_SLOTS:
             window->Programmende();
         }
         const QList<QByteArray> lines = readAll(world->settingsPath).split('\n');
-        QCOMPARE(lines.size(), 15); // fourteen lines, each ending with its line end
+        // Fourteen lines and the three options, each ending with its line end.
+        QCOMPARE(lines.size(), 18);
         QCOMPARE(lines[12], QByteArray("Encoding:-1"));
         QCOMPARE(lines[13], QByteArray("Kontoname:-1"));
         const auto next = openWindow();

@@ -36,6 +36,8 @@ struct ExpectedItem {
     QString shortcut;
     QAction::MenuRole role;
     bool autoEnable;
+    bool checkable = false;
+    bool checked = false;
 };
 
 struct ExpectedMenu {
@@ -74,6 +76,18 @@ const QList<ExpectedMenu>& expectedMenus()
              {QStringLiteral("EditClear"), QStringLiteral("Löschen"), QString(), QAction::NoRole,
               false},
          }},
+        {QStringLiteral("OptionenMenu"),
+         QStringLiteral("Optionen"),
+         {
+             {QStringLiteral("OptionCsvQuotes"), QStringLiteral("Anführungszeichen beachten (CSV)"),
+              QString(), QAction::NoRole, true, true, false},
+             {QStringLiteral("OptionConvertAmounts"),
+              QStringLiteral("Beträge umwandeln (1.234,56 → 1234.56)"), QString(), QAction::NoRole,
+              true, true, false},
+             {QStringLiteral("OptionCheckSource"),
+              QStringLiteral("Encoding und Trennzeichen prüfen"), QString(), QAction::NoRole, true,
+              true, true},
+         }},
     };
     return menus;
 }
@@ -108,6 +122,8 @@ void verifyMenuTree(const QMenuBar* bar)
             QCOMPARE(item->shortcuts().size(), want.shortcut.isEmpty() ? 0 : 1);
             QCOMPARE(item->menuRole(), want.role);
             QCOMPARE(item->property(zaldora::autoEnableProperty).toBool(), want.autoEnable);
+            QCOMPARE(item->isCheckable(), want.checkable);
+            QCOMPARE(item->isChecked(), want.checked);
             QVERIFY(item->isVisible());
             QCOMPARE(menuItem(bar, want.name), item);
         }

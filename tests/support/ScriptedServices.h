@@ -38,12 +38,16 @@ public:
     // Answers given in turn; an empty queue answers like a cancelled dialog.
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
+    // True chooses the question's `accept` button; an empty queue keeps the settings, like a
+    // question closed without a choice.
+    QQueue<bool> questionAnswers;
 
     // What the program showed, in order.
     QStringList messages;
     int confirmations = 0;
     QStringList confirmed;    // "templateCount|fileName" per confirmation shown
     QStringList saveRequests; // "defaultName|mimeType" per save dialog shown
+    QStringList questions;    // "text|accept|keep" per question asked
 
     void showMessage(const QString& text) override { messages.append(text); }
     QString chooseFileToOpen() override
@@ -61,6 +65,11 @@ public:
         confirmed.append(QString::number(templateCount) + QLatin1Char('|') + fileName);
     }
     AccountQueryWait& accountQueryWait() override { return accountWait; }
+    bool askQuestion(const QString& text, const QString& accept, const QString& keep) override
+    {
+        questions.append(text + QLatin1Char('|') + accept + QLatin1Char('|') + keep);
+        return !questionAnswers.isEmpty() && questionAnswers.dequeue();
+    }
 };
 
 // Everything a test window needs; settings and accounts are set by the test.

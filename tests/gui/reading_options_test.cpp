@@ -1,0 +1,322 @@
+// The reading options in the window: the "Optionen" menu's check marks, the questions after a
+// load when the file does not fit the chosen encoding or separator, CSV quotes and converted
+// amounts in the export, and the options kept in the settings file.
+#include "ScriptedServices.h"
+#include "TestFiles.h"
+
+#include "main_window/Fenster1.h"
+#include "main_window/Menue.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using MainWindow = zaldora::Fenster1;
+using zaldora::testing::ScriptedWorld;
+
+using namespace testfiles;
+
+namespace {
+
+const QString keep = QStringLiteral("Wie eingestellt lassen");
+
+QStringList storedLines(const MainWindow& w)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < w.loadedLines().size(); ++i) {
+        const auto line = w.loadedLines()[i];
+        lines.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    }
+    return lines;
+}
+
+QAction* item(const MainWindow& w, const char* name)
+{
+    return zaldora::menuItem(w.menuBar(), QString::fromUtf8(name));
+}
+
+// The user chooses the menu item: its mark toggles, then its handler runs.
+void choose(const MainWindow& w, const char* name)
+{
+    QAction* action = item(w, name);
+    QVERIFY(action != nullptr);
+    action->trigger();
+}
+
+// A window with the file at `path` chosen and loaded as the open dialog would.
+void open(ScriptedWorld& world, MainWindow& w, const QString& path)
+{
+    world.dialogs.openAnswers.enqueue(path);
+    w.btn_datei->click();
+}
+
+} // namespace
+
+class ReadingOptionsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir.isValid());
+    }
+
+    void theOptionsStartAsDefaultsAndReachTheSettings()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QVERIFY(!w.formSettings().csvQuotes);
+        QVERIFY(!w.formSettings().convertAmounts);
+        QVERIFY(w.formSettings().checkSource);
+        QVERIFY(item(w, "OptionCheckSource")->isChecked());
+
+        choose(w, "OptionConvertAmounts");
+        choose(w, "OptionCheckSource");
+        QVERIFY(w.formSettings().convertAmounts);
+        QVERIFY(!w.formSettings().checkSource);
+        QVERIFY(!w.formSettings().csvQuotes);
+
+        zaldora::ConversionSettings shown = w.formSettings();
+        shown.csvQuotes = true;
+        shown.convertAmounts = false;
+        w.showSettings(shown);
+        QVERIFY(item(w, "OptionCsvQuotes")->isChecked());
+        QVERIFY(!item(w, "OptionConvertAmounts")->isChecked());
+        QVERIFY(!item(w, "OptionCheckSource")->isChecked());
+        QCOMPARE(w.formSettings().csvQuotes, true);
+    }
+
+    void theEncodingQuestionSwitchesAndReloadsOnlyWhenAccepted_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("Mit UTF-8 einlesen") << true;
+        QTest::newRow("Wie eingestellt lassen") << false;
+    }
+
+    void theEncodingQuestionSwitchesAndReloadsOnlyWhenAccepted()
+    {
+        QFETCH(bool, accept);
+        const QString path = dir.filePath(QStringLiteral("utf8.csv"));
+        QVERIFY(writeBytes(path, QStringLiteral("Name;Betrag\nMüller;5 €\n").toUtf8()));
+        ScriptedWorld world;
+        world.dialogs.questionAnswers.enqueue(accept);
+        MainWindow w(world.services());
+        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
+        open(world, w, path);
+
+        QCOMPARE(world.dialogs.questions,
+                 QStringList{QStringLiteral("Die Datei scheint UTF-8 zu sein; eingestellt ist "
+                                            "ISOLatin1. Mit UTF-8 einlesen?|Mit UTF-8 einlesen|")
+                             + keep});
+        QVERIFY(world.dialogs.messages.isEmpty());
+        const QString line = QStringLiteral("Müller;5 €");
+        if (accept) {
+            QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("UTF-8"));
+            QCOMPARE(storedLines(w).value(1), line);
+        } else {
+            QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
+            QCOMPARE(storedLines(w).value(1), QString::fromLatin1(line.toUtf8()));
+        }
+
+        // Loading the same file with the same settings again does not ask again.
+        w.PushButton1->click();
+        QCOMPARE(world.dialogs.questions.size(), 1);
+        QCOMPARE(w.loadedLineCount(), 2);
+    }
+
+    void aFileThatFitsIsLoadedWithoutAQuestion()
+    {
+        const QString path = dir.filePath(QStringLiteral("latin1.csv"));
+        QVERIFY(writeBytes(path, QByteArray("Name;Betrag\nM\xFCller;5\n")));
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        open(world, w, path);
+        QVERIFY(world.dialogs.questions.isEmpty());
+        QCOMPARE(storedLines(w).value(1), QStringLiteral("Müller;5"));
+    }
+
+    void theSeparatorQuestionFillsTheSeparatorOnlyWhenAccepted_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("kept") << false;
+    }
+
+    void theSeparatorQuestionFillsTheSeparatorOnlyWhenAccepted()
+    {
+        QFETCH(bool, accept);
+        const QString path = dir.filePath(QStringLiteral("komma.csv"));
+        QVERIFY(writeBytes(path, "Datum,Name,Betrag\n01.02.,Meier,\"1,50\"\n02.02.,Kurz,3\n"));
+        ScriptedWorld world;
+        world.dialogs.questionAnswers.enqueue(accept);
+        MainWindow w(world.services());
+        open(world, w, path);
+
+        QCOMPARE(world.dialogs.questions,
+                 QStringList{QStringLiteral("Die Datei scheint das Trennzeichen „,“ zu haben; "
+                                            "eingestellt ist „;“. Mit „,“ einlesen?|Mit „,“ "
+                                            "einlesen|")
+                             + keep});
+        QCOMPARE(w.ed_separator->text(), accept ? QStringLiteral(",") : QStringLiteral(";"));
+        QCOMPARE(w.loadSeparator(), accept ? std::string(",") : std::string(";"));
+        QCOMPARE(w.loadedColumnCount(), accept ? 4 : 0);
+    }
+
+    void aTabIsSuggestedAsItIsTyped()
+    {
+        const QString path = dir.filePath(QStringLiteral("tab.csv"));
+        QVERIFY(writeBytes(path, "Datum\tName\n01.02.\tMeier\n"));
+        ScriptedWorld world;
+        world.dialogs.questionAnswers.enqueue(true);
+        MainWindow w(world.services());
+        open(world, w, path);
+        QCOMPARE(world.dialogs.questions.size(), 1);
+        QVERIFY(world.dialogs.questions.front().contains(QStringLiteral("Mit „\\t“ einlesen?")));
+        QCOMPARE(w.ed_separator->text(), QStringLiteral("\\t"));
+        QCOMPARE(w.loadedColumnCount(), 2);
+    }
+
+    void bothQuestionsComeOneAfterTheOther()
+    {
+        const QString path = dir.filePath(QStringLiteral("beides.csv"));
+        QVERIFY(writeBytes(path, QStringLiteral("Name,Ort\nMüller,Köln\nGroß,Jena\n").toUtf8()));
+        ScriptedWorld world;
+        world.dialogs.questionAnswers << true << true;
+        MainWindow w(world.services());
+        open(world, w, path);
+        QCOMPARE(world.dialogs.questions.size(), 2);
+        QVERIFY(world.dialogs.questions[0].startsWith(QStringLiteral("Die Datei scheint UTF-8")));
+        QVERIFY(world.dialogs.questions[1].contains(QStringLiteral("Trennzeichen „,“")));
+        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(storedLines(w).value(2), QStringLiteral("Groß,Jena"));
+        QCOMPARE(w.loadedColumnCount(), 2);
+    }
+
+    void withTheCheckOffNothingIsAsked()
+    {
+        const QString path = dir.filePath(QStringLiteral("ungeprueft.csv"));
+        QVERIFY(writeBytes(path, QStringLiteral("Name,Ort\nMüller,Köln\n").toUtf8()));
+        ScriptedWorld world;
+        world.dialogs.questionAnswers << true << true;
+        MainWindow w(world.services());
+        choose(w, "OptionCheckSource");
+        open(world, w, path);
+        QVERIFY(world.dialogs.questions.isEmpty());
+        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
+    }
+
+    void csvQuotesReloadAndReachTheExport()
+    {
+        const QString path = dir.filePath(QStringLiteral("quotes.csv"));
+        QVERIFY(writeBytes(
+            path, "Name;Betrag;Zweck\n\"Meier; Anna\";\"1.234,56\";\"Miete \"\"Mai\"\"\"\n"));
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        w.ed_klient->setText(QStringLiteral("1"));
+        w.ed_betrag->setText(QStringLiteral("2"));
+        w.ed_betreff->setText(QStringLiteral("3"));
+        open(world, w, path);
+        QCOMPARE(w.loadedColumnCount(), 4); // the separator inside quotes divides
+        QVERIFY(world.dialogs.questions.isEmpty());
+
+        choose(w, "OptionCsvQuotes"); // reloads
+        QCOMPARE(w.loadedColumnCount(), 3);
+        const std::string unit(1, zaldora::csvFieldSeparator);
+        QCOMPARE(w.loadSeparator(), unit);
+        QCOMPARE(storedLines(w).value(1), QString::fromStdString("Meier; Anna" + unit + "1.234,56"
+                                                                 + unit + "Miete \"Mai\""));
+
+        choose(w, "OptionConvertAmounts"); // no reload needed, but the export converts
+        QCOMPARE(w.loadedColumnCount(), 3);
+        w.pop_konten->addItem(QStringLiteral("Giro"));
+        w.pop_konten->setCurrentIndex(0);
+        const QString target = dir.filePath(QStringLiteral("Vorlagen.txt"));
+        world.dialogs.saveAnswers.enqueue(target);
+        w.btn_save->click();
+        QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
+        QCOMPARE(world.dialogs.confirmations, 1);
+        QCOMPARE(readAll(target),
+                 QByteArray("Giro\t\tMeier; Anna\t\t\tMiete \"Mai\"\t1234.56\t\t\t\t\t\t\n"));
+
+        choose(w, "OptionCsvQuotes"); // back to deleting every quote
+        QCOMPARE(w.loadSeparator(), std::string(";"));
+        QCOMPARE(w.loadedColumnCount(), 4);
+    }
+
+    void anUnclosedQuoteIsReported()
+    {
+        const QString path = dir.filePath(QStringLiteral("offen.csv"));
+        QVERIFY(writeBytes(path, "a;b\n\"offen;c\nd;e\n"));
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(w, "OptionCsvQuotes");
+        open(world, w, path);
+        QCOMPARE(
+            world.dialogs.messages,
+            QStringList{QStringLiteral("Ein Anführungszeichen ist bis zum Ende der Datei nicht "
+                                       "geschlossen; der Rest der Datei wurde als ein Feld "
+                                       "gelesen.")});
+        QCOMPARE(w.loadedLineCount(), 2);
+    }
+
+    void theOptionsAreKeptInTheSettingsFile()
+    {
+        const QString settingsPath =
+            dir.filePath(QStringLiteral("config/csv-vorlagenimport.plist"));
+        {
+            ScriptedWorld world;
+            world.settingsPath = settingsPath;
+            MainWindow w(world.services());
+            w.ed_iban->setText(QStringLiteral("4"));
+            choose(w, "OptionCsvQuotes");
+            choose(w, "OptionConvertAmounts");
+            choose(w, "OptionCheckSource");
+            w.Programmende();
+            QCOMPARE(world.quitRequests, 1);
+        }
+        const QByteArray written = readAll(settingsPath);
+        QVERIFY(written.startsWith("Vorlagenname:\nKlientenname:\nIBAN:4\n"));
+        QVERIFY(written.endsWith("Kontoname:-1\nCSV-Anfuehrungszeichen:1\nBetraege-umwandeln:1\n"
+                                 "Quelle-pruefen:0\n"));
+
+        ScriptedWorld world;
+        world.settingsPath = settingsPath;
+        MainWindow w(world.services());
+        w.Open();
+        QCOMPARE(w.ed_iban->text(), QStringLiteral("4"));
+        QVERIFY(w.formSettings().csvQuotes);
+        QVERIFY(w.formSettings().convertAmounts);
+        QVERIFY(!w.formSettings().checkSource);
+        QVERIFY(item(w, "OptionCsvQuotes")->isChecked());
+        QVERIFY(item(w, "OptionConvertAmounts")->isChecked());
+        QVERIFY(!item(w, "OptionCheckSource")->isChecked());
+    }
+
+    void aSettingsFileWithoutTheOptionsGivesTheDefaults()
+    {
+        const QString settingsPath = dir.filePath(QStringLiteral("alt.plist"));
+        QVERIFY(writeBytes(settingsPath, "IBAN:3\nEncoding:2\nKontoname:0\n"));
+        ScriptedWorld world;
+        world.settingsPath = settingsPath;
+        MainWindow w(world.services());
+        w.Open();
+        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("UTF-8"));
+        QVERIFY(!w.formSettings().csvQuotes);
+        QVERIFY(!w.formSettings().convertAmounts);
+        QVERIFY(w.formSettings().checkSource);
+        QVERIFY(item(w, "OptionCheckSource")->isChecked());
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(ReadingOptionsTest)
+#include "reading_options_test.moc"
