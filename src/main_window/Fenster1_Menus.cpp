@@ -1,5 +1,6 @@
 // The main window's part of the menu bar: attaching it and the handlers of its items.
 #include "main_window/Fenster1.h"
+#include "main_window/LivePlan.h"
 #include "main_window/Menue.h"
 #include "main_window/UserDialogs.h"
 
@@ -86,8 +87,9 @@ bool Fenster1::OptionCsvQuotes_Action()
 
 bool Fenster1::OptionConvertAmounts_Action()
 {
-    // The next export reads it from formSettings(); the lines stay as loaded.
+    // The lines stay as loaded; the plan that the grid and the export follow changes.
     m_convertAmounts = markOf(menuBar(), "OptionConvertAmounts");
+    m_livePlan->update();
     return true;
 }
 

@@ -48,7 +48,7 @@ void LivePlan::update()
     if (m_lines == nullptr)
         return;
     const ConversionSettings settings = m_settings();
-    std::string marker = settings.startMarker.toStdString();
+    std::string marker = textInStoredLines(settings.startMarker, settings, m_separator);
     if (marker != m_searchedMarker) {
         m_startRow = findStartRow(*m_lines, marker);
         m_searchedMarker = std::move(marker);

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include "main_window/Fenster1.h"
+#include "main_window/LivePlan.h"
 #include "main_window/Menue.h"
 
 #include <QAction>
@@ -215,8 +216,8 @@ private Q_SLOTS:
     void csvQuotesReloadAndReachTheExport()
     {
         const QString path = dir.filePath(QStringLiteral("quotes.csv"));
-        QVERIFY(writeBytes(
-            path, "Name;Betrag;Zweck\n\"Meier; Anna\";\"1.234,56\";\"Miete \"\"Mai\"\"\"\n"));
+        QVERIFY(writeBytes(path, "Umsatzliste\nName;Betrag;Zweck\n\"Meier; "
+                                 "Anna\";\"1.234,56\";\"Miete \"\"Mai\"\"\"\n"));
         ScriptedWorld world;
         MainWindow w(world.services());
         w.ed_klient->setText(QStringLiteral("1"));
@@ -230,11 +231,19 @@ private Q_SLOTS:
         QCOMPARE(w.loadedColumnCount(), 3);
         const std::string unit(1, zaldora::csvFieldSeparator);
         QCOMPARE(w.loadSeparator(), unit);
-        QCOMPARE(storedLines(w).value(1), QString::fromStdString("Meier; Anna" + unit + "1.234,56"
+        QCOMPARE(storedLines(w).value(2), QString::fromStdString("Meier; Anna" + unit + "1.234,56"
                                                                  + unit + "Miete \"Mai\""));
 
-        choose(w, "OptionConvertAmounts"); // no reload needed, but the export converts
+        // The plan the grid and the export follow seeks Datenanfang in the stored lines.
+        w.ed_startpos->setText(QStringLiteral("Name;Betrag"));
+        w.livePlan()->update();
+        QVERIFY(w.livePlan()->plan() != nullptr);
+        QCOMPARE(w.livePlan()->plan()->startRow, std::size_t{1});
+        QVERIFY(!w.livePlan()->plan()->convertAmounts);
+
+        choose(w, "OptionConvertAmounts"); // no reload needed, but the plan converts
         QCOMPARE(w.loadedColumnCount(), 3);
+        QVERIFY(w.livePlan()->plan()->convertAmounts);
         w.pop_konten->addItem(QStringLiteral("Giro"));
         w.pop_konten->setCurrentIndex(0);
         const QString target = dir.filePath(QStringLiteral("Vorlagen.txt"));
