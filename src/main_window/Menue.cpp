@@ -60,7 +60,7 @@ const std::vector<MenuSpec>& menuTable()
              {"EditClear", "Löschen", noShortcut, QAction::NoRole, false},
          }},
         {"OptionenMenu",
-         "Optionen",
+         "&Optionen",
          {
              {"OptionCsvQuotes", "Anführungszeichen beachten (CSV)", noShortcut, QAction::NoRole,
               true, true, false},

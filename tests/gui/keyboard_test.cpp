@@ -143,7 +143,7 @@ private Q_SLOTS:
             captions.append(button->text());
         for (QAction* menu : w.menuBar()->actions())
             captions.append(menu->text());
-        QCOMPARE(captions.size(), 6);
+        QCOMPARE(captions.size(), 7);
         std::vector<QKeySequence> keys;
         for (const QString& caption : captions) {
             const QKeySequence key = QKeySequence::mnemonic(caption);

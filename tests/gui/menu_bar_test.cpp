@@ -77,7 +77,7 @@ const QList<ExpectedMenu>& expectedMenus()
               false},
          }},
         {QStringLiteral("OptionenMenu"),
-         QStringLiteral("Optionen"),
+         shownCaption("&Optionen"),
          {
              {QStringLiteral("OptionCsvQuotes"), QStringLiteral("Anführungszeichen beachten (CSV)"),
               QString(), QAction::NoRole, true, true, false},
