@@ -85,7 +85,8 @@ int checkRecords(const Request& request, ProgressLine& progress)
 
     if (!isRereadable(sourcePath)) {
         // A pipe can be read only once: its lines are kept.
-        LoadResult loaded = loadSourceFile(sourcePath, encoding, separator, reading);
+        LoadResult loaded =
+            loadSourceFile(sourcePath, encoding, separator, reading, settings.quoteRule());
         if (const auto* error = std::get_if<LoadError>(&loaded)) {
             report(progress, error->message);
             return SourceUnreadable;
@@ -102,14 +103,15 @@ int checkRecords(const Request& request, ProgressLine& progress)
     } else {
         // A file is read twice without keeping its lines, as for a conversion: first for the
         // column checks and the start row, then for the records.
-        StartRowSearch startRow(settings.startMarker.toStdString());
+        StartRowSearch startRow(
+            textInStoredLines(settings.startMarker, settings, loadedSeparator(settings)));
         const StreamResult scan = streamSourceFile(
             sourcePath, encoding, separator,
             [&](const SourceLines& lines) {
                 startRow.look(lines);
                 return true;
             },
-            std::nullopt, reading);
+            std::nullopt, reading, settings.quoteRule());
         if (const auto* error = std::get_if<LoadError>(&scan)) {
             report(progress, error->message);
             return SourceUnreadable;
@@ -125,7 +127,7 @@ int checkRecords(const Request& request, ProgressLine& progress)
         const StreamResult checked = streamOnTwoThreads(
             [&](const LineChunks& put) {
                 return streamSourceFile(sourcePath, encoding, separator, put, scanned.stamp,
-                                        reading);
+                                        reading, settings.quoteRule());
             },
             lookAt);
         if (const auto* error = std::get_if<LoadError>(&checked); error && !error->cancelled) {

@@ -127,15 +127,16 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     const QCommandLineOption separator(
         QStringLiteral("trennzeichen"),
         QStringLiteral("Trennzeichen der Felder, ein oder mehrere Zeichen; \\t steht für einen "
-                       "Tabulator. Vorgabe: ;"),
+                       "Tabulator; auto wählt es nach dem Anfang der Datei. Vorgabe: ;"),
         QStringLiteral("TEXT"), QStringLiteral(";"));
     QStringList encodingList;
     for (const EncodingInfo& row : encodingTable)
         encodingList.append(fromView(row.name));
     const QCommandLineOption encoding(
         QStringLiteral("encoding"),
-        QStringLiteral("Encoding der Quelldatei: %1. Vorgabe: ISOLatin1, mit --einstellungen "
-                       "das dort gespeicherte.")
+        QStringLiteral("Encoding der Quelldatei: %1, auto. Mit auto wird es nach dem Anfang der "
+                       "Datei gewählt. Vorgabe: ISOLatin1, mit --einstellungen das dort "
+                       "gespeicherte.")
             .arg(encodingList.join(QStringLiteral(", "))),
         QStringLiteral("NAME"));
     const QCommandLineOption startMarker(
@@ -166,6 +167,15 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     parser.addOption(startMarker);
     parser.addOption(ignoreText);
     parser.addOption(settingsFile);
+    const QCommandLineOption csvQuotes(
+        QStringLiteral("anfuehrungszeichen"),
+        QStringLiteral("Anführungszeichen beachten (CSV): ein Feld in Anführungszeichen behält "
+                       "seine Trennzeichen und Zeilenenden."));
+    const QCommandLineOption convertAmounts(
+        QStringLiteral("betraege-umwandeln"),
+        QStringLiteral("Beträge umwandeln: „-1.234,56 €“ wird als „-1234.56“ geschrieben."));
+    parser.addOption(csvQuotes);
+    parser.addOption(convertAmounts);
     std::vector<QCommandLineOption> columnOptions;
     columnOptions.reserve(fieldCount);
     for (const FieldInfo& field : fieldTable) {
@@ -223,8 +233,15 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
         if (const QString refused = checkAccount(request.account); !refused.isEmpty())
             return badUsage(refused);
     }
+    const QString automatic = QStringLiteral("auto");
     request.separator = parser.value(separator);
-    if (parser.isSet(encoding)) {
+    request.autoSeparator = parser.isSet(separator) && request.separator == automatic;
+    request.csvQuotes = parser.isSet(csvQuotes);
+    request.convertAmounts = parser.isSet(convertAmounts);
+    if (parser.isSet(encoding)
+        && parser.value(encoding).compare(automatic, Qt::CaseInsensitive) == 0) {
+        request.autoEncoding = true;
+    } else if (parser.isSet(encoding)) {
         const QString name = parser.value(encoding);
         request.encodingRow = encodingRowNamed(name.toStdString());
         if (!request.encodingRow) {

@@ -20,7 +20,7 @@ enum ExitCode : int {
     ColumnCheckFailed = 3,
     NotWritten = 4,
     RecordsWithErrors = 5, // --pruefen found an error in a record
-    BrokenOff = 6, // memory ran out or something unforeseen happened
+    BrokenOff = 6,         // memory ran out or something unforeseen happened
 };
 
 // The output name that stands for standard output.
@@ -34,6 +34,10 @@ struct Request {
     QString account;                // the order account's name
     QString separator;              // as typed; "\t" stands for a tab
     std::optional<int> encodingRow; // the row of the window's encoding menu
+    bool autoEncoding = false;      // --encoding auto: chosen by the file's first bytes
+    bool autoSeparator = false;     // --trennzeichen auto
+    bool csvQuotes = false;         // --anfuehrungszeichen
+    bool convertAmounts = false;    // --betraege-umwandeln
     QString startMarker;            // "Datenanfang:"
     QString ignoreText;             // "Ignorieren:"
     // The column numbers as typed, in record order (Vorlage first).

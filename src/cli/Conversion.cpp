@@ -2,7 +2,9 @@
 
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/ReadingHints.h"
 #include "csv_input/SourceLoader.h"
+#include "csv_input/SourceSniffer.h"
 #include "csv_input/TwoThreadStream.h"
 #include "settings/SettingsFile.h"
 #include "template_export/TemplateExport.h"
@@ -56,6 +58,10 @@ QString completeSettings(const Request& request, ConversionSettings& settings)
     }
     if (request.encodingRow)
         settings.encodingRow = *request.encodingRow;
+    if (request.csvQuotes)
+        settings.csvQuotes = true;
+    if (request.convertAmounts)
+        settings.convertAmounts = true;
     settings.separator = request.separator;
     settings.startMarker = request.startMarker;
     settings.ignoreText = request.ignoreText;
@@ -89,6 +95,36 @@ QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>
     return saveTemplatesFile(QFileInfo(output).absoluteFilePath(), write);
 }
 
+// Chooses the encoding and separator asked for as "auto" by the file's first bytes and names
+// them; warns, when the check is on, where the file plainly fits another one than given. A
+// source that can be read only once is not looked at: its first bytes would be gone.
+void chooseReading(const Request& request, ProgressLine& progress, ConversionSettings& settings,
+                   const QString& sourcePath)
+{
+    const bool lookAtStart = isRereadable(sourcePath);
+    const std::string sample = lookAtStart ? readSourceSample(sourcePath) : std::string();
+    if (request.autoEncoding) {
+        settings.encodingRow =
+            encodingRowOf(lookAtStart ? likelyEncoding(sample) : encodingForRow(0));
+        report(progress, QStringLiteral("Encoding: ") + encodingName(settings.encoding()));
+    }
+    if (request.autoSeparator) {
+        const std::string chosen =
+            likelySeparator(sample, settings.encoding()).value_or(std::string(";"));
+        settings.separator = QString::fromStdString(separatorAsTyped(chosen));
+        report(progress, QStringLiteral("Trennzeichen: ") + separatorName(chosen));
+    }
+    if (!lookAtStart || !settings.checkSource)
+        return;
+    const std::string separator = separatorInEffect(utf8(settings.separator));
+    const SourceHints hints = checkSource(sample, settings.encoding(), separator);
+    if (hints.encoding && !request.autoEncoding)
+        report(progress,
+               QStringLiteral("Warnung: ") + encodingHint(*hints.encoding, settings.encoding()));
+    if (hints.separator && !request.autoSeparator)
+        report(progress, QStringLiteral("Warnung: ") + separatorHint(*hints.separator, separator));
+}
+
 } // namespace
 
 std::optional<int> startRun(const Request& request, ProgressLine& progress,
@@ -104,6 +140,7 @@ std::optional<int> startRun(const Request& request, ProgressLine& progress,
         report(progress, missingSourceMessage(sourcePath));
         return SourceUnreadable;
     }
+    chooseReading(request, progress, settings, sourcePath);
     return std::nullopt;
 }
 
@@ -136,7 +173,8 @@ int convert(const Request& request, ProgressLine& progress)
 
     // A pipe can be read only once: its lines are kept, as the window keeps them.
     if (!isRereadable(sourcePath)) {
-        LoadResult loaded = loadSourceFile(sourcePath, encoding, separator, reading);
+        LoadResult loaded =
+            loadSourceFile(sourcePath, encoding, separator, reading, settings.quoteRule());
         if (auto* error = std::get_if<LoadError>(&loaded)) {
             report(progress, error->message);
             return SourceUnreadable;
@@ -162,21 +200,22 @@ int convert(const Request& request, ProgressLine& progress)
 
     // A file is read twice without keeping its lines: first for what the column checks and
     // the start row need, then, once they passed, for the records.
-    StartRowSearch startRow(utf8(settings.startMarker));
+    StartRowSearch startRow(
+        textInStoredLines(settings.startMarker, settings, loadedSeparator(settings)));
     StreamResult scan = streamSourceFile(
         sourcePath, encoding, separator,
         [&](const SourceLines& lines) {
             startRow.look(lines);
             return true;
         },
-        std::nullopt, reading);
+        std::nullopt, reading, settings.quoteRule());
     if (auto* error = std::get_if<LoadError>(&scan)) {
         report(progress, error->message);
         return SourceUnreadable;
     }
     const StreamedSource& scanned = std::get<StreamedSource>(scan);
     const PreparedExport prepared =
-        prepareExport(settings, startRow.startRow(), separator, scanned.columnCount);
+        prepareExport(settings, startRow.startRow(), scanned.separator, scanned.columnCount);
     if (!prepared.error.isEmpty()) {
         report(progress, prepared.error);
         return ColumnCheckFailed;
@@ -194,7 +233,7 @@ int convert(const Request& request, ProgressLine& progress)
         const StreamResult written = streamOnTwoThreads(
             [&](const LineChunks& put) {
                 return streamSourceFile(sourcePath, encoding, separator, put, scanned.stamp,
-                                        writing);
+                                        writing, settings.quoteRule());
             },
             [&](const SourceLines& lines) { return writer.write(lines); });
         if (const auto* error = std::get_if<LoadError>(&written); error && !error->cancelled) {

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -680,6 +682,91 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
         EXPECT_EQ(pipe.out, c.expected);
     }
     EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+}
+
+// Bank exports in their real shapes (preamble, heading, quoted fields, "1.234,56", a balance
+// line, CR LF, a byte-order mark, UTF-8 and ISO 8859-1, ";" and ","), read with the encoding
+// and separator chosen by the file, CSV quotes and converted amounts.
+TEST_F(ConverterTest, bankExportsReadByTheirOwnShapeGiveCleanRecords)
+{
+    struct BankFile {
+        const char* name;
+        const char* heading;
+        const char* balance;
+        QStringList columns;
+        int records;
+    };
+    const BankFile files[] = {
+        {"bank_giro_utf8_bom_crlf.csv",
+         "Buchungstag",
+         "Kontostand",
+         {"--klientenname", "4", "--iban", "5", "--bic", "6", "--betreff", "7", "--betrag", "8"},
+         3},
+        {"bank_tagesgeld_latin1_komma.csv",
+         "Datum",
+         "Saldo",
+         {"--klientenname", "2", "--betreff", "3", "--betrag", "4"},
+         3},
+    };
+    const QRegularExpression amount(QStringLiteral("^-?[0-9]+\\.[0-9][0-9]$"));
+    for (const BankFile& file : files) {
+        SCOPED_TRACE(file.name);
+        const Outcome outcome =
+            run(QStringList{QStringLiteral(ZALDORA_FIXTURES_DIR "/") + file.name, "--konto", "Giro",
+                            "-o", "-", "--encoding", "auto", "--trennzeichen", "auto",
+                            "--anfuehrungszeichen", "--betraege-umwandeln", "--datenanfang",
+                            file.heading, "--ignorieren", file.balance}
+                + file.columns);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        const QString text = QString::fromUtf8(outcome.out);
+        EXPECT_FALSE(text.contains(QStringLiteral("Ã")) || text.contains(QStringLiteral("â€"))
+                     || text.contains(QChar(0xFFFD)))
+            << outcome.out.toStdString();
+        QStringList records = text.split(QLatin1Char('\n'));
+        ASSERT_EQ(records.takeLast(), QString());
+        EXPECT_EQ(records.size(), file.records);
+        for (const QString& record : records) {
+            const QStringList fields = record.split(QLatin1Char('\t'));
+            ASSERT_EQ(fields.size(), 13) << record.toStdString();
+            const QString betrag = fields[6];
+            EXPECT_TRUE(betrag.isEmpty() || amount.match(betrag).hasMatch())
+                << record.toStdString();
+            EXPECT_TRUE(std::any_of(fields.begin() + 1, fields.end(), [](const QString& f) {
+                return !f.trimmed().isEmpty();
+            })) << record.toStdString();
+        }
+    }
+}
+
+TEST_F(ConverterTest, automaticChoicesAreNamedAndContradictionsWarnedWithoutChangingTheExit)
+{
+    const QByteArray utf8 = QStringLiteral("Name,Betrag\nMüller,\"1,50\"\nGroß,2\n").toUtf8();
+    const QString file = source(utf8);
+    const Outcome chosen = run({file, "--konto", "Giro", "-o", "-", "--encoding", "auto",
+                                "--trennzeichen", "auto", "--anfuehrungszeichen",
+                                "--betraege-umwandeln", "--klientenname", "1", "--betrag", "2"});
+    EXPECT_EQ(chosen.exitCode, 0);
+    EXPECT_EQ(chosen.err, QByteArray("Encoding: UTF-8\nTrennzeichen: „,“\n"));
+    EXPECT_EQ(chosen.out, record("Giro", {"", "Müller", "", "", "", "1.50"})
+                              + record("Giro", {"", "Groß", "", "", "", "2.00"}));
+
+    const Outcome warned = run({file, "--konto", "Giro", "-o", "-", "--encoding", "ISOLatin1"});
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_EQ(warned.err,
+              QByteArray("Warnung: Die Datei scheint UTF-8 zu sein; eingestellt ist ISOLatin1.\n"
+                         "Warnung: Die Datei scheint das Trennzeichen „,“ zu haben; eingestellt "
+                         "ist „;“.\n"));
+
+    // The settings file's options count, the check switched off among them.
+    const QString settingsFile = path(QStringLiteral("optionen.plist"));
+    ASSERT_TRUE(writeBytes(settingsFile, "Encoding:2\nCSV-Anfuehrungszeichen:1\n"
+                                         "Betraege-umwandeln:1\nQuelle-pruefen:0\n"));
+    const Outcome stored = run({file, "--konto", "Giro", "-o", "-", "--trennzeichen", ",",
+                                "--einstellungen=" + settingsFile, "--betrag", "2"});
+    EXPECT_EQ(stored.exitCode, 0);
+    EXPECT_EQ(stored.err, QByteArray());
+    EXPECT_EQ(stored.out, record("Giro", {"", "", "", "", "", "1.50"})
+                              + record("Giro", {"", "", "", "", "", "2.00"}));
 }
 
 } // namespace

@@ -151,7 +151,12 @@ private Q_SLOTS:
         QProcess process;
         process.start(converter, arguments);
         QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.readAllStandardError(), QByteArray());
+        // A file read in an encoding it plainly is not gets a warning, as the window asks; the
+        // records are written all the same.
+        for (const QByteArray& line : process.readAllStandardError().split('\n')) {
+            QVERIFY2(line.isEmpty() || line.startsWith("Warnung: Die Datei scheint "),
+                     line.constData());
+        }
         QCOMPARE(process.exitCode(), 0);
 
         const QByteArray windowBytes = readAll(fromWindow);
@@ -188,7 +193,12 @@ private Q_SLOTS:
                                   QStringLiteral("--einstellungen=") + world.settingsPath,
                                   QStringLiteral("-o"), fromConverter});
         QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.readAllStandardError(), QByteArray());
+        // A file read in an encoding it plainly is not gets a warning, as the window asks; the
+        // records are written all the same.
+        for (const QByteArray& line : process.readAllStandardError().split('\n')) {
+            QVERIFY2(line.isEmpty() || line.startsWith("Warnung: Die Datei scheint "),
+                     line.constData());
+        }
         QCOMPARE(process.exitCode(), 0);
         const QByteArray windowBytes = readAll(fromWindow);
         QVERIFY(windowBytes.contains("Łukasz"));
