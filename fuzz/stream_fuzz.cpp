@@ -1,9 +1,12 @@
 // Fuzzing the export of lines that are not kept: the file read twice in pieces of a random
-// size, handing its lines on chunk by chunk, must give the stored export's lines, column
-// count, check message and records byte for byte. Encoding, separator, form and the file
-// come from the input; the file is sometimes repeated past the 4 KiB the loader gathers
-// before it decodes, so that its pieces are cut while lines are handed on.
+// size, handing its lines on chunk by chunk, and the file read once with the records written
+// while it is read (into an output that is rewound, and into one held back), must give the
+// stored export's lines, column count, check message and records byte for byte. Encoding,
+// separator, form and the file come from the input; the file is sometimes repeated past the 4 KiB
+// the loader gathers before it decodes, so that its pieces are cut while lines are handed on.
 #include "conversion/ConversionSettings.h"
+#include "conversion/SinglePassExport.h"
+#include "csv_input/LineReader.h"
 #include "csv_input/SourceLoader.h"
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
@@ -18,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,7 +70,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (storedPlan.error.isEmpty())
         require(zaldora::writeTemplateRecords(storedPlan.plan, stored.lines, storedOut));
 
-    // The two reads, as the converter does them.
+    // The one read, as the converter does it.
+    for (const bool rewindable : {true, false}) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        std::optional<zaldora::SinglePassExport> exporter;
+        if (rewindable)
+            exporter.emplace(form, separator, out, [&out] {
+                out.buffer().clear();
+                return out.seek(0);
+            });
+        else
+            exporter.emplace(form, separator, out);
+        require(exporter->open());
+        std::size_t line = 0;
+        zaldora::LineReader reader(encoding, separator, zaldora::QuoteRule::DeleteAll,
+                                   [&](const zaldora::CleanLine& clean) {
+                                       require(line < stored.lines.size()
+                                               && clean.text == stored.lines[line]);
+                                       ++line;
+                                       return exporter->take(clean);
+                                   });
+        for (std::size_t at = 0; at < file.size(); at += pieceBytes)
+            require(reader.feed(std::string_view(file).substr(at, pieceBytes)));
+        require(reader.finish());
+        require(line == stored.lines.size());
+        require(reader.columnCount() == stored.columnCount);
+        require(exporter->finish(reader.columnCount()) == storedPlan.error);
+        require(!exporter->outputFailed());
+        exporter.reset();
+        if (storedPlan.error.isEmpty() || !rewindable)
+            require(written(out) == written(storedOut));
+    }
+
+    // The two reads, as the converter did them.
     std::size_t next = 0;
     zaldora::StartRowSearch startRow(form.startMarker.toStdString());
     const zaldora::StreamedSource scanned = zaldora::streamSourceText(

@@ -3,9 +3,10 @@
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReadingHints.h"
+#include "conversion/SinglePassExport.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
-#include "csv_input/TwoThreadStream.h"
+#include "file_output/FileOutput.h"
 #include "settings/SettingsFile.h"
 #include "template_export/TemplateExport.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace zaldora::cli {
@@ -158,93 +160,49 @@ int convert(const Request& request, ProgressLine& progress)
         report(progress, refused);
         return NotWritten;
     }
-    const QString sourceName = QFileInfo(request.source).fileName();
     const SourceEncoding encoding = settings.encoding();
     const std::string separator = separatorInEffect(utf8(settings.separator));
-    // The step's text followed by the share of the file read.
-    const auto showProgress = [&](const QString& step) {
-        return [&progress, step](std::uint64_t done, std::uint64_t total) {
-            if (total > 0)
-                progress.show(step + QString::number(done * 100 / total) + QStringLiteral(" %"));
-            return true;
-        };
+    const std::string loaded = loadedSeparator(settings);
+    const LoadProgress writing = [&progress](std::uint64_t done, std::uint64_t total) {
+        if (total > 0)
+            progress.show(QStringLiteral("Vorlagendatei wird geschrieben … ")
+                          + QString::number(done * 100 / total) + QStringLiteral(" %"));
+        return true;
     };
-    const LoadProgress reading = showProgress(sourceName + QStringLiteral(" wird gelesen … "));
-
-    // A pipe can be read only once: its lines are kept, as the window keeps them.
-    if (!isRereadable(sourcePath)) {
-        LoadResult loaded =
-            loadSourceFile(sourcePath, encoding, separator, reading, settings.quoteRule());
-        if (auto* error = std::get_if<LoadError>(&loaded)) {
-            report(progress, error->message);
-            return SourceUnreadable;
-        }
-        const LoadedSource& source = std::get<LoadedSource>(loaded);
-        const PreparedExport prepared =
-            prepareExport(settings, source.lines, source.separator, source.columnCount);
-        if (!prepared.error.isEmpty()) {
-            report(progress, prepared.error);
-            return ColumnCheckFailed;
-        }
-        progress.show(QStringLiteral("Vorlagendatei wird geschrieben …"), true);
-        const QString failure = writeOutput(request.output, [&](QIODevice& out) {
-            return writeTemplateRecords(prepared.plan, source.lines, out);
-        });
-        if (!failure.isEmpty()) {
-            report(progress, failure);
-            return NotWritten;
-        }
-        progress.clear();
-        return Written;
-    }
-
-    // A file is read twice without keeping its lines: first for what the column checks and
-    // the start row need, then, once they passed, for the records.
-    StartRowSearch startRow(
-        textInStoredLines(settings.startMarker, settings, loadedSeparator(settings)));
-    StreamResult scan = streamSourceFile(
-        sourcePath, encoding, separator,
-        [&](const SourceLines& lines) {
-            startRow.look(lines);
-            return true;
-        },
-        std::nullopt, reading, settings.quoteRule());
-    if (auto* error = std::get_if<LoadError>(&scan)) {
-        report(progress, error->message);
-        return SourceUnreadable;
-    }
-    const StreamedSource& scanned = std::get<StreamedSource>(scan);
-    const PreparedExport prepared =
-        prepareExport(settings, startRow.startRow(), scanned.separator, scanned.columnCount);
-    if (!prepared.error.isEmpty()) {
-        report(progress, prepared.error);
-        return ColumnCheckFailed;
-    }
-
     progress.show(QStringLiteral("Vorlagendatei wird geschrieben …"), true);
-    // The second read must see the file of the first; one that changed is refused and its
-    // records dropped.
+
+    // The source is read once, and the records are written while it is read. Only the new file
+    // for a regular target may be rewound when a later line turns out to be the heading; any
+    // other output is held back until what was written is sure to stay.
     QString sourceFailure;
+    QString columnFailure;
     const QString failure = writeOutput(request.output, [&](QIODevice& out) {
-        RecordWriter writer(prepared.plan, out);
-        // Decoding on a second thread while the records are written.
-        const LoadProgress writing =
-            showProgress(QStringLiteral("Vorlagendatei wird geschrieben … "));
-        const StreamResult written = streamOnTwoThreads(
-            [&](const LineChunks& put) {
-                return streamSourceFile(sourcePath, encoding, separator, put, scanned.stamp,
-                                        writing, settings.quoteRule());
-            },
-            [&](const SourceLines& lines) { return writer.write(lines); });
-        if (const auto* error = std::get_if<LoadError>(&written); error && !error->cancelled) {
-            sourceFailure = error->message;
+        std::optional<SinglePassExport> exporter;
+        if (isRewindableOutput(out))
+            exporter.emplace(settings, loaded, out, [&out] { return rewindOutput(out); });
+        else
+            exporter.emplace(settings, loaded, out);
+        if (!exporter->open())
+            return false;
+        const StreamResult read = readSourceLines(
+            sourcePath, encoding, separator,
+            [&](const CleanLine& line) { return exporter->take(line); }, writing,
+            settings.quoteRule());
+        if (const auto* error = std::get_if<LoadError>(&read)) {
+            if (!error->cancelled)
+                sourceFailure = error->message;
             return false;
         }
-        return writer.finish();
+        columnFailure = exporter->finish(std::get<StreamedSource>(read).columnCount);
+        return columnFailure.isEmpty() && !exporter->outputFailed();
     });
     if (!sourceFailure.isEmpty()) {
         report(progress, sourceFailure);
         return SourceUnreadable;
+    }
+    if (!columnFailure.isEmpty()) {
+        report(progress, columnFailure);
+        return ColumnCheckFailed;
     }
     if (!failure.isEmpty()) {
         report(progress, failure);

@@ -224,20 +224,27 @@ std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
     return lastLineContaining(lines, marker).value_or(0);
 }
 
-PreparedExport prepareExport(const ConversionSettings& settings, std::size_t startRow,
-                             std::string_view separator, std::int64_t columnCount)
+ExportPlan uncheckedPlan(const ConversionSettings& settings, std::size_t startRow,
+                         std::string_view separator)
 {
-    PreparedExport prepared;
-    ExportPlan& plan = prepared.plan;
+    ExportPlan plan;
     plan.columns = columnNumbers(settings);
-    prepared.error = checkColumns(plan.columns, columnCount);
-    if (!prepared.error.isEmpty())
-        return prepared;
     plan.startRow = startRow;
     plan.separator = std::string(separator);
     plan.ignoreText = textInStoredLines(settings.ignoreText, settings, separator);
     plan.accountName = asOneField(settings.account.toStdString());
     plan.convertAmounts = settings.convertAmounts;
+    return plan;
+}
+
+PreparedExport prepareExport(const ConversionSettings& settings, std::size_t startRow,
+                             std::string_view separator, std::int64_t columnCount)
+{
+    PreparedExport prepared;
+    prepared.plan.columns = columnNumbers(settings);
+    prepared.error = checkColumns(prepared.plan.columns, columnCount);
+    if (prepared.error.isEmpty())
+        prepared.plan = uncheckedPlan(settings, startRow, separator);
     return prepared;
 }
 

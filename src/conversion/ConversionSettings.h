@@ -143,6 +143,11 @@ private:
     std::size_t m_startRow = 0;
 };
 
+// The plan of these settings before the column numbers are checked, for an export that
+// learns the column count only at the source's end.
+ExportPlan uncheckedPlan(const ConversionSettings& settings, std::size_t startRow,
+                         std::string_view separator);
+
 // Checks the column numbers against the lines as loaded (`columnCount` fields at most, split
 // at `separator`) and makes the plan, with the heading at `startRow`.
 PreparedExport prepareExport(const ConversionSettings& settings, std::size_t startRow,

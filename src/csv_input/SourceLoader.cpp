@@ -1,5 +1,7 @@
 #include "csv_input/SourceLoader.h"
 
+#include "csv_input/LineReader.h"
+
 #include "text/ByteBlocks.h"
 #include "text/TextRules.h"
 
@@ -423,20 +425,20 @@ void SourceLoader::endCsvSeparator()
     m_matchFrom = buffer.size();
 }
 
-std::size_t SourceLoader::trimmedEnd(std::string_view buffer, std::size_t floor) const
+std::size_t trimmedLineEnd(std::string_view line, std::size_t floor, std::string_view separator)
 {
-    std::size_t end = buffer.size();
+    std::size_t end = line.size();
     while (end > floor) {
         // Most lines end in a visible ASCII character.
-        if (static_cast<unsigned char>(buffer[end - 1]) > 0x20U
-            && static_cast<unsigned char>(buffer[end - 1]) < 0x80U)
+        if (static_cast<unsigned char>(line[end - 1]) > 0x20U
+            && static_cast<unsigned char>(line[end - 1]) < 0x80U)
             break;
         std::size_t start = end - 1;
-        while (start > floor && (static_cast<unsigned char>(buffer[start]) & 0xC0U) == 0x80U)
+        while (start > floor && (static_cast<unsigned char>(line[start]) & 0xC0U) == 0x80U)
             --start;
-        const std::string_view last = buffer.substr(start, end - start);
+        const std::string_view last = line.substr(start, end - start);
         // White space that is part of the separator divides fields and stays.
-        if (!text::isWhiteSpace(text::codePointOf(last)) || text::containsText(m_separator, last))
+        if (!text::isWhiteSpace(text::codePointOf(last)) || text::containsText(separator, last))
             break;
         end = start;
     }
@@ -449,7 +451,7 @@ void SourceLoader::endLine()
     // Trailing white space is removed before the quotes are deleted, so white space that
     // stood before a closing quote stays.
     const std::size_t floor = m_lineHasQuote ? m_lastQuote : m_lineStart;
-    buffer.resize(trimmedEnd(buffer, floor));
+    buffer.resize(trimmedLineEnd(buffer, floor, m_separator));
     const std::string_view line = std::string_view(buffer).substr(m_lineStart);
     std::int64_t& columns = m_result.columnCount;
     if (m_result.separator.empty()) {
@@ -572,6 +574,40 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
     } catch (const std::bad_alloc&) {
         return failure(path, readFailureReason(ENOMEM));
     }
+    return result;
+}
+
+StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
+                             std::string_view separator, const TakeLine& take,
+                             const LoadProgress& progress, QuoteRule quotes)
+{
+    std::optional<LineReader> reader;
+    StreamedSource result;
+    FileReadEnd end = readFileInPieces(
+        path, streamPieceBytes,
+        [&](const OpenedFile& file) -> std::optional<QString> {
+            result.stamp = file.stamp;
+            reader.emplace(encoding, separator, quotes, take);
+            return std::nullopt;
+        },
+        [&](std::string_view piece) { return reader->feed(piece); }, progress);
+    try {
+        if (!end.cancelled && end.reason.isEmpty() && !reader->finish())
+            end.cancelled = true;
+    } catch (const std::bad_alloc&) {
+        end.reason = readFailureReason(ENOMEM);
+    }
+    if (reader && reader->lineTooLong())
+        return failure(path, QStringLiteral("Sie enthält eine Zeile von mehr als %1 MiB.")
+                                 .arg(lineLimitBytes >> 20U));
+    if (!end.reason.isEmpty())
+        return failure(path, end.reason);
+    if (end.cancelled)
+        return LoadError{QString(), true};
+    result.lineCount = reader->lineCount();
+    result.columnCount = reader->columnCount();
+    result.separator = storedSeparator(separator, quotes);
+    result.unclosedQuote = reader->unclosedQuote();
     return result;
 }
 

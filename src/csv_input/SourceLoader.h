@@ -2,6 +2,7 @@
 // and counting its fields. Used by the main window, the export and the command-line converter.
 #pragma once
 
+#include "csv_input/LineReader.h"
 #include "csv_input/SourceFile.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/TextDecoder.h"
@@ -45,6 +46,10 @@ inline constexpr char csvFieldSeparator = '\x1F';
 // The separator that divides the stored lines into fields: the one in effect, or
 // csvFieldSeparator for CSV quotes (none for an empty separator, which divides nothing).
 std::string storedSeparator(std::string_view separator, QuoteRule quotes);
+
+// Where a line's text ends once its trailing white space is removed: white space before
+// `floor` (where a closing quote stood) and white space that is part of the separator stay.
+std::size_t trimmedLineEnd(std::string_view line, std::size_t floor, std::string_view separator);
 
 // A whole file, read and cleaned.
 struct LoadedSource {
@@ -104,6 +109,14 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
                               const LoadProgress& progress = {},
                               QuoteRule quotes = QuoteRule::DeleteAll);
 
+// Reads the file at `path` once, as loadSourceFile would read it, handing its lines to `take`
+// one at a time: only the line being read is held. A line longer than lineLimitBytes ends
+// the read with an error.
+StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
+                             std::string_view separator, const TakeLine& take,
+                             const LoadProgress& progress = {},
+                             QuoteRule quotes = QuoteRule::DeleteAll);
+
 // The same for bytes in memory, fed in pieces of `pieceBytes` as a file would be read; the
 // stamp stays empty.
 StreamedSource streamSourceText(std::string_view bytes, SourceEncoding encoding,
@@ -142,7 +155,6 @@ private:
     void takeCsvText(std::string_view utf8);
     void endCsvSeparator();
     void endLine();
-    std::size_t trimmedEnd(std::string_view buffer, std::size_t floor) const;
 
     TextDecoder m_decoder;
     LoadedSource m_result;

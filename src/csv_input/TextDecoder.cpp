@@ -63,12 +63,6 @@ constexpr std::array<char16_t, 32> cp1252Upper = {
     0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0xfffd, 0x017e, 0x0178, //
 };
 
-// One code point in UTF-8, padded to four bytes so that it is copied in one move.
-struct Utf8Char {
-    std::array<char, 4> bytes{};
-    std::uint8_t length = 0;
-};
-
 constexpr Utf8Char utf8Of(char32_t cp)
 {
     Utf8Char c;
@@ -121,20 +115,6 @@ constexpr ByteTable macRomanTable = makeTable(SourceEncoding::MacRoman);
 constexpr ByteTable cp850Table = makeTable(SourceEncoding::Cp850);
 constexpr ByteTable cp1252Table = makeTable(SourceEncoding::Cp1252);
 
-const ByteTable& tableFor(SourceEncoding encoding)
-{
-    switch (encoding) {
-    case SourceEncoding::MacRoman:
-        return macRomanTable;
-    case SourceEncoding::Cp850:
-        return cp850Table;
-    case SourceEncoding::Cp1252:
-        return cp1252Table;
-    default:
-        return latin1Table;
-    }
-}
-
 constexpr std::uint64_t highBits = 0x8080808080808080ULL;
 constexpr char replacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
@@ -167,6 +147,22 @@ char* put(char* out, char32_t cp)
 
 } // namespace
 
+const Utf8Char* singleByteTable(SourceEncoding encoding)
+{
+    switch (encoding) {
+    case SourceEncoding::Latin1:
+        return latin1Table.data();
+    case SourceEncoding::MacRoman:
+        return macRomanTable.data();
+    case SourceEncoding::Cp850:
+        return cp850Table.data();
+    case SourceEncoding::Cp1252:
+        return cp1252Table.data();
+    default:
+        return nullptr;
+    }
+}
+
 TextDecoder::TextDecoder(SourceEncoding encoding) : m_encoding(encoding) {}
 
 char* TextDecoder::scratch(std::size_t bytes)
@@ -191,7 +187,7 @@ std::string_view TextDecoder::decode(std::string_view input, bool atEnd, std::si
 
 std::string_view TextDecoder::decodeSingleByte(std::string_view input)
 {
-    const ByteTable& table = tableFor(m_encoding);
+    const Utf8Char* const table = singleByteTable(m_encoding);
     // Every byte becomes at most three; one more for the padded copy of the last one.
     char* const begin = scratch(input.size() * 3 + 4);
     char* out = begin;

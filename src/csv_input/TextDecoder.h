@@ -2,7 +2,9 @@
 // Invalid bytes become U+FFFD and decoding goes on; nothing is narrowed or dropped.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,16 @@ enum class SourceEncoding {
 // byte order. The first piece given to a decoder holds at least this much (or the whole
 // stream), so the answer never depends on how the stream was cut into pieces.
 inline constexpr std::size_t byteOrderSampleBytes = 4096;
+
+// One code point in UTF-8, padded to four bytes so that it is copied in one move.
+struct Utf8Char {
+    std::array<char, 4> bytes{};
+    std::uint8_t length = 0;
+};
+
+// The UTF-8 of each of the 256 bytes of an encoding of one byte per character; nullptr for
+// UTF-8 and UTF-16.
+const Utf8Char* singleByteTable(SourceEncoding encoding);
 
 // A decoder for one stream of bytes, fed front to back in pieces of any size.
 class TextDecoder {

@@ -28,12 +28,23 @@ namespace {
 // The writer's view of a descriptor: every byte written or the errno that stopped it.
 class DescriptorDevice final : public QIODevice {
 public:
-    explicit DescriptorDevice(int fd) : m_fd(fd)
+    // `newFile`: the descriptor is a new file of our own, which may be emptied again.
+    explicit DescriptorDevice(int fd, bool newFile = false) : m_fd(fd), m_newFile(newFile)
     {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
     int error() const { return m_error; }
+    bool newFile() const { return m_newFile; }
+
+    bool empty()
+    {
+        if (::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0)
+            return true;
+        m_error = errno;
+        setErrorString(QString::fromLocal8Bit(std::strerror(m_error)));
+        return false;
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -59,6 +70,7 @@ protected:
 
 private:
     int m_fd;
+    bool m_newFile;
     int m_error = 0;
 };
 
@@ -198,7 +210,7 @@ int replaceAtomically(const std::string& target, std::optional<mode_t> keepMode,
     const mode_t mode = keepMode ? *keepMode : (0666 & ~currentUmask());
     if (::fchmod(file.fd, mode) != 0)
         return errno;
-    DescriptorDevice device(file.fd);
+    DescriptorDevice device(file.fd, true);
     if (!write(device))
         return device.error() != 0 ? device.error() : ECANCELED;
     if (::fsync(file.fd) != 0)
@@ -226,6 +238,18 @@ int replaceAtomically(const std::string& target, std::optional<mode_t> keepMode,
 }
 
 } // namespace
+
+bool isRewindableOutput(const QIODevice& out)
+{
+    const auto* device = dynamic_cast<const DescriptorDevice*>(&out);
+    return device != nullptr && device->newFile();
+}
+
+bool rewindOutput(QIODevice& out)
+{
+    auto* device = dynamic_cast<DescriptorDevice*>(&out);
+    return device != nullptr && device->newFile() && device->empty();
+}
 
 OutputOutcome writeOutputFile(const QString& path, OtherTargets others,
                               const std::function<bool(QIODevice&)>& write)

@@ -30,6 +30,12 @@ struct OutputOutcome {
 OutputOutcome writeOutputFile(const QString& path, OtherTargets others,
                               const std::function<bool(QIODevice& out)>& write);
 
+// Whether `out`, as writeOutputFile hands it to `write`, is the new file for a regular target,
+// which rewindOutput can empty again; an output written in place cannot be taken back.
+bool isRewindableOutput(const QIODevice& out);
+// Drops what was written into such an output so far; false when it could not.
+bool rewindOutput(QIODevice& out);
+
 // The German reason for a write that failed with `error`, the system's own words appended
 // as a detail in brackets.
 QString writeFailureReason(int error);

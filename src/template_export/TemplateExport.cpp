@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zaldora {
@@ -66,8 +67,17 @@ public:
         if (m_ok && m_used > 0) {
             const auto size = static_cast<qint64>(m_used);
             m_ok = m_out.write(m_buffer.get(), size) == size;
+            m_handedOn = true;
         }
         m_used = 0;
+    }
+
+    // Forgets the bytes not yet handed on; true when bytes had been handed on since the
+    // last drop.
+    bool drop()
+    {
+        m_used = 0;
+        return std::exchange(m_handedOn, false);
     }
 
     bool ok() const { return m_ok; }
@@ -77,6 +87,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
     bool m_ok = true;
+    bool m_handedOn = false;
 };
 
 namespace {
@@ -84,38 +95,37 @@ namespace {
 // Room left behind a record for a field copied 16 bytes at a time.
 constexpr std::size_t copySlack = 16;
 
-// A field of the source line: one that is short and has 16 bytes of the lines' text from its
-// start (`readable` is the end of that text) goes in one fixed 16-byte move, which costs less
-// than a call to memcpy for the typical field of ten or fifteen bytes. The bytes beyond it are
-// overwritten by what follows.
-char* copyField(char* to, std::string_view bytes, std::string_view text)
+// Fields up to this long are copied in fixed 16-byte moves.
+constexpr std::size_t shortField = 4 * copySlack;
+
+// A field of the source line: one that is short and has its length rounded up to 16 bytes of
+// the lines' text from its start (`text` runs to the end of what may be read) goes in fixed
+// 16-byte moves, which cost less than a call to memcpy for the typical field of ten to thirty
+// bytes. The bytes beyond it (fewer than 16) are overwritten by what follows.
+__attribute__((always_inline)) inline char* copyField(char* to, std::string_view bytes,
+                                                      std::string_view text)
 {
-    if (bytes.empty())
-        return to;
+    const std::size_t size = bytes.size();
+    const std::size_t rounded = (size + copySlack - 1) & ~(copySlack - 1);
     // Only a field within the lines' text has that text's bytes after it; a converted amount
     // lives elsewhere.
     const char* const readable = text.data() + text.size();
-    if (bytes.size() <= copySlack && std::less_equal<>()(text.data(), bytes.data())
+    if (size <= shortField && std::less_equal<>()(text.data(), bytes.data())
         && std::less<>()(bytes.data(), readable)
-        && readable - bytes.data() >= static_cast<std::ptrdiff_t>(copySlack))
-        std::memcpy(to, bytes.data(), copySlack);
-    else
-        std::memcpy(to, bytes.data(), bytes.size());
-    return to + bytes.size();
-}
-
-char* copyBytes(char* to, std::string_view bytes)
-{
-    // An empty view may hold no address at all, which memcpy must not be given.
-    if (!bytes.empty())
-        std::memcpy(to, bytes.data(), bytes.size());
-    return to + bytes.size();
+        && readable - bytes.data() >= static_cast<std::ptrdiff_t>(rounded)) {
+        for (std::size_t at = 0; at < size; at += copySlack)
+            std::memcpy(to + at, bytes.data() + at, copySlack);
+    } else if (size > 0) {
+        std::memcpy(to, bytes.data(), size);
+    }
+    return to + size;
 }
 
 // One record: the account, the twelve fields, tabs between them and a line feed. A tab inside
 // a field would add a field to the record, so it goes out as one blank.
-// The values are mostly views of the lines' `text`.
-void writeRecord(BufferedSink& sink, std::string_view account,
+// The values are mostly views of the lines' `text`; `paddedAccount` is the account followed
+// by blanks that may be read.
+void writeRecord(BufferedSink& sink, std::string_view account, std::string_view paddedAccount,
                  const std::array<std::string_view, fieldCount>& values, bool mayHoldTabs,
                  std::string_view text)
 {
@@ -123,7 +133,7 @@ void writeRecord(BufferedSink& sink, std::string_view account,
     for (const std::string_view value : values)
         size += value.size();
     if (char* const begin = sink.room(size + copySlack)) {
-        char* at = copyBytes(begin, account);
+        char* at = copyField(begin, account, paddedAccount);
         for (const std::string_view value : values) {
             *at++ = '\t';
             char* const field = at;
@@ -157,6 +167,13 @@ RecordWriter::RecordWriter(const ExportPlan& plan, QIODevice& out)
 {
     // Each line is split only as far as the highest mapped column.
     m_fields.resize(fieldsNeeded(plan));
+    // The account is copied into every record: padded, it goes in fixed moves too.
+    m_paddedAccount = plan.accountName + std::string(shortField, ' ');
+}
+
+std::string_view RecordWriter::account() const
+{
+    return std::string_view(m_paddedAccount).substr(0, m_plan.accountName.size());
 }
 
 RecordWriter::~RecordWriter() = default;
@@ -194,10 +211,36 @@ bool RecordWriter::write(const SourceLines& lines)
             }
             mayHoldTabs = nextTab < line.data() + line.size();
         }
-        writeRecord(sink, plan.accountName, values, mayHoldTabs, allText);
+        writeRecord(sink, account(), m_paddedAccount, values, mayHoldTabs, allText);
         ++m_records;
     }
     return sink.ok();
+}
+
+bool RecordWriter::writeLine(std::string_view line, const char* readableEnd,
+                             const std::optional<std::span<const std::uint32_t>>& separators)
+{
+    const std::size_t row = m_nextRow++;
+    if (!m_sink->ok() || row <= m_plan.startRow)
+        return m_sink->ok();
+    RecordValues values;
+    if (roleOfLine(m_plan, row, line, m_fields, values, separators) != LineRole::Record)
+        return true;
+    toWrittenValues(m_plan, values, m_amount);
+    const bool mayHoldTabs =
+        m_plan.separator != "\t" && !line.empty() && std::memchr(line.data(), '\t', line.size());
+    writeRecord(*m_sink, account(), m_paddedAccount, values, mayHoldTabs,
+                std::string_view(line.data(), static_cast<std::size_t>(readableEnd - line.data())));
+    ++m_records;
+    return m_sink->ok();
+}
+
+bool RecordWriter::restartAfter(std::size_t row)
+{
+    m_plan.startRow = row;
+    m_nextRow = row + 1;
+    m_records = 0;
+    return m_sink->drop();
 }
 
 bool RecordWriter::finish()

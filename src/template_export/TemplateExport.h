@@ -8,8 +8,11 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,17 +35,30 @@ public:
     // Writes the records of these lines, which follow those of the earlier calls in the
     // source. False once `out` has refused a write.
     bool write(const SourceLines& lines);
+    // Writes the record of one line, which follows the lines of the earlier calls; the
+    // memory behind the line's text can be read up to `readableEnd` (its contents do not
+    // matter). `separators`: where the separator stands in the line, when known; else it is
+    // sought. False once `out` has refused a write.
+    bool writeLine(std::string_view line, const char* readableEnd,
+                   const std::optional<std::span<const std::uint32_t>>& separators = {});
+    // Makes line `row` (the line handed over last, or one not handed over) the heading: the
+    // records not yet handed to `out` are dropped, and only the lines after it yield records.
+    // True when records had reached `out` already, which the caller must then empty.
+    bool restartAfter(std::size_t row);
     // Hands on the records still buffered; false when `out` refused a write.
     bool finish();
     // The number of records written so far.
     std::size_t recordCount() const { return m_records; }
 
 private:
-    const ExportPlan& m_plan;
+    std::string_view account() const;
+
+    ExportPlan m_plan; // a copy: a later heading line moves its start row
     std::unique_ptr<BufferedSink> m_sink;
     std::vector<std::string_view> m_fields;
-    std::string m_amount;      // a converted amount of the record being written
-    std::size_t m_nextRow = 0; // the source line index of the next line handed over
+    std::string m_amount;        // a converted amount of the record being written
+    std::string m_paddedAccount; // the account name and blanks after it
+    std::size_t m_nextRow = 0;   // the source line index of the next line handed over
     std::size_t m_records = 0;
 };
 

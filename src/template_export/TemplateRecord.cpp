@@ -13,8 +13,31 @@ std::size_t fieldsNeeded(const ExportPlan& plan)
     return static_cast<std::size_t>(std::max<std::int64_t>(highest, 0));
 }
 
+namespace {
+
+// The leading fields of a line as leadingFields gives them, from the places of a separator of
+// one byte.
+std::size_t fieldsBetween(std::string_view line, std::span<const std::uint32_t> separators,
+                          std::span<std::string_view> fields)
+{
+    std::size_t found = 0;
+    std::size_t start = 0;
+    for (const std::uint32_t at : separators) {
+        if (found == fields.size())
+            return found;
+        fields[found++] = line.substr(start, at - start);
+        start = at + 1;
+    }
+    if (found < fields.size())
+        fields[found++] = line.substr(start);
+    return found;
+}
+
+} // namespace
+
 LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view line,
-                    std::span<std::string_view> scratch, RecordValues& values)
+                    std::span<std::string_view> scratch, RecordValues& values,
+                    const std::optional<std::span<const std::uint32_t>>& separators)
 {
     if (row < plan.startRow)
         return LineRole::BeforeHeading;
@@ -22,7 +45,8 @@ LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view li
         return LineRole::Heading;
     if (text::containsText(line, plan.ignoreText))
         return LineRole::Ignored;
-    const std::size_t found = text::leadingFields(line, plan.separator, scratch);
+    const std::size_t found = separators ? fieldsBetween(line, *separators, scratch)
+                                         : text::leadingFields(line, plan.separator, scratch);
     for (std::size_t i = 0; i < fieldCount; ++i) {
         const std::int64_t column = plan.columns[i];
         // A column beyond this line's last field gives the empty text.

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,9 +30,11 @@ using RecordValues = std::array<std::string_view, fieldCount>;
 
 // The role of source line `row` (0-based) whose text is `line`; for a Record also its values.
 // `scratch` holds the line's leading fields while they are taken (at least as many as the
-// highest mapped column; see fieldsNeeded).
+// highest mapped column; see fieldsNeeded). `separators`: where the separator (of one byte)
+// stands in the line, when a scan found that already.
 LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view line,
-                    std::span<std::string_view> scratch, RecordValues& values);
+                    std::span<std::string_view> scratch, RecordValues& values,
+                    const std::optional<std::span<const std::uint32_t>>& separators = {});
 
 // Turns the values of a Record into the texts written, where they differ from the source:
 // the amount, when the plan converts amounts (`storage` then holds it). Tabs and line ends

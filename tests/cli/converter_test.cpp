@@ -17,13 +17,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testfiles;
@@ -36,7 +41,31 @@ struct Outcome {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+    long peakKilobytes = 0; // the largest resident memory, where measured
 };
+
+// The sanitizers' allocator copies on every realloc and keeps freed blocks a while, so
+// memory figures hold only for a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool plainAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool plainAllocator = false;
+#else
+constexpr bool plainAllocator = true;
+#endif
+#else
+constexpr bool plainAllocator = true;
+#endif
+
+constexpr long mebibyte = 1024; // in kilobytes
+
+void expectPeakBelow(const Outcome& r, long kilobytes)
+{
+    if (plainAllocator) {
+        EXPECT_LT(r.peakKilobytes, kilobytes) << "kilobytes of resident memory at most";
+    }
+}
 
 // A record: the account, then the twelve mapped fields, joined by tabs.
 QByteArray record(const QByteArray& account, QList<QByteArray> fields)
@@ -103,6 +132,60 @@ protected:
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -process.exitCode();
         result.out = process.readAllStandardOutput();
         result.err = process.readAllStandardError();
+        return result;
+    }
+
+    // The converter run directly, so that its own peak memory can be read when it ends;
+    // standard output and error go to files. It may use at most `addressSpace` bytes of
+    // memory and is killed after `seconds`.
+    Outcome runMeasured(const QStringList& arguments, rlim_t addressSpace, int seconds) const
+    {
+        std::vector<std::string> words{converter.toStdString()};
+        for (const QString& a : arguments)
+            words.push_back(a.toStdString());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const std::string out = path(QStringLiteral("standardausgabe")).toStdString();
+        const std::string err = path(QStringLiteral("standardfehler")).toStdString();
+        const std::string home = "HOME=" + folder.path().toStdString();
+        const std::string config = "XDG_CONFIG_HOME=" + configFolder().toStdString();
+        const std::string where = folder.path().toStdString();
+        std::vector<char*> environment{const_cast<char*>(home.c_str()),
+                                       const_cast<char*>(config.c_str()), nullptr};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(where.c_str()))
+                ::_exit(127);
+            ::execve(argv[0], argv.data(), environment.data());
+            ::_exit(127);
+        }
+        Outcome result;
+        if (child < 0) {
+            ADD_FAILURE() << "fork failed";
+            return result;
+        }
+        int status = 0;
+        rusage usage{};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (::wait4(child, &status, WNOHANG, &usage) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the converter did not finish within " << seconds << " s";
+                ::kill(child, SIGKILL);
+                ::wait4(child, &status, 0, &usage);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        result.out = readAll(QString::fromStdString(out));
+        result.err = readAll(QString::fromStdString(err));
+        result.peakKilobytes = usage.ru_maxrss;
         return result;
     }
 
@@ -508,6 +591,106 @@ TEST_F(ConverterTest, aFailedWriteLeavesTheExistingTemplatesFileAsItWas)
         << r.err.toStdString();
     EXPECT_EQ(readAll(target), existing);
     EXPECT_EQ(filesNow(), before);
+}
+
+// The records written before a later heading line are dropped, after more of them than the
+// writer buffers reached the output: a new file is emptied, standard output never saw them.
+TEST_F(ConverterTest, aHeadingLineAfterManyRecordsDropsThemInEveryOutput)
+{
+    QByteArray lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += "V" + QByteArray::number(i) + ";Kunde Nummer " + QByteArray::number(i) + "\n";
+    const QString input = source(lines + "Vorlage;Kunde\nV1;Meier\nV2;Schulz\n");
+    for (const char* output : {"Vorlagen.txt", "-"}) {
+        SCOPED_TRACE(output);
+        const Outcome r = run({input, "--konto", "Giro", "--datenanfang", "Vorlage",
+                               "--vorlagenname", "1", "--klientenname", "2", "-o", output});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray written =
+            QByteArray(output) == "-" ? r.out : readAll(path(QString::fromLatin1(output)));
+        EXPECT_TRUE(written == paymentsRecords) << written.size() << " bytes";
+    }
+}
+
+// A source without line ends, such as a device that never ends, cannot take all memory: the
+// line limit ends the run with a message, and nothing is written.
+TEST_F(ConverterTest, aSourceWithoutLineEndsEndsAtTheLineLimitWithExitCodeTwoAndNoOutput)
+{
+    for (const char* output : {"Vorlagen.txt", "-"}) {
+        SCOPED_TRACE(output);
+        const Outcome r =
+            runMeasured({"/dev/zero", "--konto", "G", "--vorlagenname", "1", "-o", output},
+                        rlim_t{2} << 30U, 60);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith("Datei /dev/zero kann nicht gelesen werden. Sie enthält "
+                                     "eine Zeile von mehr als 256 MiB."))
+            << r.err.toStdString();
+        EXPECT_EQ(r.out, QByteArray());
+        EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+        expectPeakBelow(r, 256 * mebibyte + 64 * mebibyte);
+    }
+}
+
+// A pipe is read once, as it arrives, without keeping its lines.
+TEST_F(ConverterTest, aPipeIsConvertedWithLittleMemory)
+{
+    const QString fifo = path(QStringLiteral("zahlungen.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::string lines = "Vorlage;Kunde\n";
+    std::string records;
+    for (int i = 0; i < 4096; ++i) {
+        const std::string name = "V" + std::to_string(i);
+        lines += name + ";Kunde M\xfcller " + std::string(16, 'x') + "\n";
+        records += "G\t" + name + "\tKunde M\xc3\xbcller " + std::string(16, 'x')
+                   + std::string(10, '\t') + "\n";
+    }
+    constexpr int rounds = 800; // about 100 MB through the pipe
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        if (fd < 0)
+            return;
+        for (int round = 0; round < rounds; ++round) {
+            const std::string_view piece =
+                round == 0 ? std::string_view(lines) : std::string_view(lines).substr(14);
+            for (std::size_t at = 0; at < piece.size();) {
+                const ssize_t n = ::write(fd, piece.data() + at, piece.size() - at);
+                if (n <= 0)
+                    break;
+                at += static_cast<std::size_t>(n);
+            }
+        }
+        ::close(fd);
+    });
+    const Outcome r =
+        runMeasured({fifo, "--konto", "G", "--encoding", "ISOLatin1", "--vorlagenname", "1",
+                     "--klientenname", "2", "-o", "Vorlagen.txt"},
+                    RLIM_INFINITY, 120);
+    writer.join();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray written = readAll(path("Vorlagen.txt"));
+    EXPECT_EQ(written.size(), static_cast<qsizetype>(records.size()) * rounds);
+    EXPECT_TRUE(written.startsWith(QByteArray::fromStdString(records)));
+    EXPECT_TRUE(written.endsWith(QByteArray::fromStdString(records)));
+    expectPeakBelow(r, 40 * mebibyte);
+}
+
+// One line of a hundred megabytes is held once, not twice.
+TEST_F(ConverterTest, aSingleLongLineCostsAboutItsOwnSize)
+{
+    constexpr qsizetype lineBytes = qsizetype{96} << 20U;
+    QByteArray lines = "Vorlage;Kunde\nV1;";
+    lines.append(lineBytes, 'x');
+    const QString input = source(lines);
+    lines.clear();
+    const Outcome r = runMeasured(
+        {input, "--konto", "G", "--vorlagenname", "1", "--klientenname", "2", "-o", "Vorlagen.txt"},
+        RLIM_INFINITY, 120);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray written = readAll(path("Vorlagen.txt"));
+    EXPECT_EQ(written.size(), 5 + lineBytes + 10 + 1);
+    EXPECT_TRUE(written.startsWith("G\tV1\txxx"));
+    EXPECT_TRUE(written.endsWith("xxx" + QByteArray(10, '\t') + '\n'));
+    expectPeakBelow(r, 96 * mebibyte + 40 * mebibyte);
 }
 
 // The window writes its settings file with this writer when the user ends the program.

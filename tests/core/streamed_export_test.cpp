@@ -1,6 +1,9 @@
-// The export of lines that are not kept: read twice in pieces, it must give the same lines,
-// the same column checks and the same records as the export of the stored lines.
+// The export of lines that are not kept: read twice in pieces, or once with the records
+// written while the lines arrive, it must give the same lines, the same column checks and the
+// same records as the export of the stored lines.
 #include "conversion/ConversionSettings.h"
+#include "conversion/SinglePassExport.h"
+#include "csv_input/LineReader.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TwoThreadStream.h"
 #include "template_export/TemplateExport.h"
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +38,7 @@ struct Case {
     std::vector<std::pair<std::size_t, std::string>> columns = {{0, "1"}, {1, "2"}};
     std::string marker{};
     std::string ignore{};
+    bool convertAmounts = false;
 };
 
 struct ExportRun {
@@ -72,6 +77,7 @@ ConversionSettings formOf(const Case& c)
         form.columns[index] = QString::fromStdString(text);
     form.startMarker = QString::fromStdString(c.marker);
     form.ignoreText = QString::fromStdString(c.ignore);
+    form.convertAmounts = c.convertAmounts;
     form.account = QStringLiteral("Giro");
     return form;
 }
@@ -132,6 +138,61 @@ ExportRun streamedExport(const Case& c, std::string_view bytes, std::size_t piec
     return run;
 }
 
+// How the single pass writes: into an output it may empty again, or into one it must hold
+// back until the records are sure to stay.
+enum class Output { Rewindable, HeldBack };
+
+// The one read as the converter does it, the bytes fed in pieces of `pieceBytes`. What reached
+// the output is kept even when the column checks failed, to show that nothing did.
+ExportRun singlePassExport(const Case& c, std::string_view bytes, std::size_t pieceBytes,
+                           Output kind)
+{
+    ExportRun run;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    std::optional<SinglePassExport> exporter;
+    if (kind == Output::Rewindable)
+        exporter.emplace(formOf(c), c.separator, out, [&out] {
+            out.buffer().clear();
+            return out.seek(0);
+        });
+    else
+        exporter.emplace(formOf(c), c.separator, out);
+    EXPECT_TRUE(exporter->open());
+    LineReader reader(c.encoding, c.separator, QuoteRule::DeleteAll, [&](const CleanLine& line) {
+        run.lines.emplace_back(line.text);
+        return exporter->take(line);
+    });
+    pieceBytes = std::max<std::size_t>(pieceBytes, 1);
+    for (std::size_t at = 0; at < bytes.size(); at += pieceBytes)
+        EXPECT_TRUE(reader.feed(bytes.substr(at, pieceBytes)));
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(reader.lineCount(), run.lines.size());
+    run.columnCount = reader.columnCount();
+    run.error = exporter->finish(run.columnCount);
+    EXPECT_FALSE(exporter->outputFailed());
+    exporter.reset();
+    run.output = out.data().toStdString();
+    return run;
+}
+
+// `droppedOnFailure`: the caller drops the output when a check failed, so it is not compared.
+void expectSameExport(const ExportRun& run, const ExportRun& stored, bool droppedOnFailure = false)
+{
+    EXPECT_EQ(run.lines, stored.lines);
+    EXPECT_EQ(run.columnCount, stored.columnCount);
+    EXPECT_EQ(run.error, stored.error);
+    if (stored.error.isEmpty() || !droppedOnFailure) {
+        // Told by the first difference: a diff of two long outputs would take all memory.
+        const auto differ = std::mismatch(run.output.begin(), run.output.end(),
+                                          stored.output.begin(), stored.output.end());
+        EXPECT_TRUE(run.output == stored.output)
+            << "the records differ from byte " << differ.first - run.output.begin() << " of "
+            << run.output.size() << " (expected " << stored.output.size() << "): "
+            << run.output.substr(static_cast<std::size_t>(differ.first - run.output.begin()), 80);
+    }
+}
+
 TEST(StreamedExport, equalsTheStoredExportForEveryPieceSize)
 {
     const std::string records = "Vorlage;Kunde;IBAN;BIC\nV1;Meier;DE1;BIC1\nV2;Schulz;DE2;BIC2\n";
@@ -178,6 +239,50 @@ TEST(StreamedExport, equalsTheStoredExportForEveryPieceSize)
                               "K\0;\0x\0\n\0V\0;\0\xfc\0\r\0\n\0",
                               20),
          .encoding = SourceEncoding::Utf16},
+        {.name = "amounts converted, short and long ones",
+         .bytes = "Kopf;Betrag\nV1;1.234,56 \xe2\x82\xac\nV2;12,50-\nV3;100.000.000.000.000,00\n"
+                  "V4;kein Betrag\n",
+         .columns = {{0, "1"}, {5, "2"}},
+         .convertAmounts = true},
+        {.name = "heading found after records: they are dropped",
+         .bytes = records + "Summe;1\nKopf;Meier\nV5;Neu\nV6;Neu2\n",
+         .marker = "Kopf"},
+        {.name = "a column reached only by the last line",
+         .bytes = "a;b\nV1;K1\nV2;K2\nV3;K3;x;y;z\n",
+         .columns = {{0, "1"}, {1, "5"}}},
+        {.name = "a column check fails after a heading was found",
+         .bytes = records + "Kopf;Meier\nV5;Neu\n",
+         .columns = {{0, "1"}, {4, "5"}},
+         .marker = "Kopf"},
+        {.name = "a negative column", .bytes = records, .columns = {{0, "1"}, {3, "-2"}}},
+        {.name = "no column mapped, blank lines", .bytes = "K\n \n\t\nx\n", .columns = {}},
+        {.name = "Windows ANSI: 0x85 is no white space, 0xA0 is",
+         .bytes = "Kopf;x\nV\x80;M\x85\nV2;S\xa0\nV3;\x85\xa0 \n",
+         .encoding = SourceEncoding::Cp1252},
+        {.name = "Latin 1: NEL and no-break space are trimmed, before a quote they stay",
+         .bytes = "Kopf;x\nV1;M\x85\nV2;\"S\xa0\"\xa0\nV3;a\x85\xa0 \n",
+         .encoding = SourceEncoding::Latin1},
+        {.name = "Mac Roman and DOS Latin 1 umlauts",
+         .bytes = "Kopf;x\nV\x8a;M\x9a\xca\n",
+         .encoding = SourceEncoding::MacRoman},
+        {.name = "DOS Latin 1",
+         .bytes = "Kopf;x\nV\x84;M\x81\xff\n",
+         .encoding = SourceEncoding::Cp850},
+        {.name = "UTF-8: a byte-order mark, bad bytes, cut and overlong sequences",
+         .bytes = "\xEF\xBB\xBFKopf;x\nV\xC3;\xE2\x82M\nV2;\xC0\xAF\xF0\x9F\x98\x80\xED\xA0\x80\n"
+                  "V3;\xF4\x90\x80\x80\xE2\x82",
+         .encoding = SourceEncoding::Utf8},
+        {.name = "UTF-8: only part of a byte-order mark",
+         .bytes = "\xEF\xBB",
+         .encoding = SourceEncoding::Utf8},
+        {.name = "a blank as the separator is not trimmed",
+         .bytes = "K x\nV1 A  \nV2 B\t \n",
+         .separator = " ",
+         .columns = {{0, "1"}, {1, "2"}, {2, "3"}}},
+        {.name = "long lines and quotes around CR LF in blocks",
+         .bytes = "Kopf;x\r\n" + std::string(40, 'a') + ";\"" + std::string(37, 'b') + "\"\r\n"
+                  + std::string(33, 'c') + "\xfc;" + std::string(20, ' ') + "\r\r\n",
+         .encoding = SourceEncoding::Latin1},
         {.name = "UTF-16 without a mark, big-endian",
          .bytes = std::string("\0K\0;\0x\0\n\0V\0;\0\xe4\0\n", 16),
          .encoding = SourceEncoding::Utf16},
@@ -190,14 +295,106 @@ TEST(StreamedExport, equalsTheStoredExportForEveryPieceSize)
             // Pieces of one byte cut at every position; the larger ones cut at fewer.
             for (std::size_t piece = 1; piece <= bytesOf(c, false).size() + 1; ++piece) {
                 SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
-                const ExportRun streamed = streamedExport(c, bytes, piece);
-                EXPECT_EQ(streamed.lines, stored.lines);
-                EXPECT_EQ(streamed.columnCount, stored.columnCount);
-                EXPECT_EQ(streamed.error, stored.error);
-                EXPECT_EQ(streamed.output, stored.output);
+                expectSameExport(streamedExport(c, bytes, piece), stored);
+                // Held back, a failed check leaves the output empty; rewindable, the caller
+                // drops what was written.
+                expectSameExport(singlePassExport(c, bytes, piece, Output::HeldBack), stored);
+                expectSameExport(singlePassExport(c, bytes, piece, Output::Rewindable), stored,
+                                 true);
             }
         }
     }
+}
+
+// More records than the writer buffers, so that they have reached the output when a heading
+// line or the column count that fails the checks turns up.
+TEST(StreamedExport, aSinglePassEqualsTheStoredExportWhenTheHeadingOrTheColumnsComeLate)
+{
+    std::string many;
+    for (int i = 0; i < 90000; ++i)
+        many += "V" + std::to_string(i) + ";Kunde " + std::to_string(i % 7) + ";DE"
+                + std::to_string(i) + "\n";
+    struct Late {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<std::size_t, std::string>> columns;
+        std::string marker;
+    };
+    const Late cases[] = {
+        {"a heading line after them",
+         many + "Vorlage;Kunde;IBAN\n" + many,
+         {{0, "1"}, {2, "3"}},
+         "Vorlage"},
+        {"a heading line in the very last line", many + "Vorlage;Kunde", {{0, "1"}}, "Vorlage"},
+        {"a column that only the last line has", many + "a;b;c;d;e\n", {{0, "1"}, {4, "5"}}, ""},
+        {"a column that no line has", many, {{0, "1"}, {4, "5"}}, ""},
+        {"a column that no line has, with a heading",
+         many + "Vorlage;x\n" + many,
+         {{0, "1"}, {4, "4"}},
+         "Vorlage"},
+    };
+    for (const Late& late : cases) {
+        SCOPED_TRACE(late.name);
+        const Case c{
+            .name = late.name, .bytes = late.bytes, .columns = late.columns, .marker = late.marker};
+        const ExportRun stored = storedExport(c, c.bytes);
+        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1} << 20U}) {
+            expectSameExport(singlePassExport(c, c.bytes, piece, Output::HeldBack), stored);
+            expectSameExport(singlePassExport(c, c.bytes, piece, Output::Rewindable), stored, true);
+        }
+    }
+}
+
+// A source without line ends (a device, an endless pipe) ends the read at the line limit, in
+// both ways of reading: the fused scan and the loader.
+TEST(StreamedExport, aLineLongerThanTheLimitEndsTheRead)
+{
+    struct Limit {
+        const char* name;
+        SourceEncoding encoding;
+        std::string separator;
+        QuoteRule quotes = QuoteRule::DeleteAll;
+    };
+    const Limit cases[] = {{"fused scan", SourceEncoding::Latin1, ";"},
+                           {"fused scan, UTF-8", SourceEncoding::Utf8, ";"},
+                           {"loader", SourceEncoding::Utf16, ";"},
+                           {"loader, separator of two characters", SourceEncoding::Utf8, ";;"},
+                           {"loader, CSV quotes", SourceEncoding::Utf8, ";", QuoteRule::Csv}};
+    constexpr std::size_t limit = 100000;
+    for (const Limit& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        LineReader reader(
+            c.encoding, c.separator, c.quotes,
+            [&](const CleanLine& line) {
+                lines.emplace_back(line.text);
+                return true;
+            },
+            limit);
+        const std::string shortLines = "a;b\nc;d\n";
+        ASSERT_TRUE(reader.feed(shortLines));
+        const std::string piece(4096, 'x');
+        std::size_t fed = 0;
+        while (fed < 4 * limit && reader.feed(piece))
+            fed += piece.size();
+        EXPECT_TRUE(reader.lineTooLong());
+        EXPECT_LT(fed, 3 * limit) << "the read went on far beyond the limit";
+        EXPECT_FALSE(reader.finish());
+        EXPECT_LE(lines.size(), 2U);
+    }
+    // A line of exactly the limit is read.
+    std::size_t longest = 0;
+    LineReader reader(
+        SourceEncoding::Latin1, ";", QuoteRule::DeleteAll,
+        [&](const CleanLine& line) {
+            longest = std::max(longest, line.text.size());
+            return true;
+        },
+        limit);
+    EXPECT_TRUE(reader.feed(std::string(limit, 'y') + "\n"));
+    EXPECT_TRUE(reader.finish());
+    EXPECT_FALSE(reader.lineTooLong());
+    EXPECT_EQ(longest, limit);
 }
 
 TEST(StreamedExport, linesOfALargeFileArriveInSeveralChunksAndEqualTheStoredOnes)

@@ -1,0 +1,82 @@
+#include "conversion/SinglePassExport.h"
+
+#include "text/TextRules.h"
+
+#include <algorithm>
+
+namespace zaldora {
+
+namespace {
+
+bool anyNegative(const ExportPlan& plan)
+{
+    return std::any_of(plan.columns.begin(), plan.columns.end(),
+                       [](std::int64_t column) { return column < 0; });
+}
+
+} // namespace
+
+SinglePassExport::SinglePassExport(const ConversionSettings& settings, std::string_view separator,
+                                   QIODevice& out, std::function<bool()> rewind)
+    : m_plan(uncheckedPlan(settings, 0, separator)),
+      m_marker(textInStoredLines(settings.startMarker, settings, separator)), m_writer(m_plan, out),
+      m_rewind(std::move(rewind)), m_writes(!anyNegative(m_plan))
+{
+}
+
+SinglePassExport::SinglePassExport(const ConversionSettings& settings, std::string_view separator,
+                                   QIODevice& out)
+    : m_plan(uncheckedPlan(settings, 0, separator)),
+      m_marker(textInStoredLines(settings.startMarker, settings, separator)),
+      m_held(std::in_place, out), m_writer(m_plan, *m_held),
+      m_rewind([this] { return m_held->drop(); }), m_writes(!anyNegative(m_plan))
+{
+}
+
+SinglePassExport::~SinglePassExport() = default;
+
+bool SinglePassExport::open() { return !m_held || m_held->open(); }
+
+bool SinglePassExport::take(const CleanLine& line)
+{
+    const std::size_t row = m_row++;
+    // The last line that holds the Datenanfang text is the heading: what came before it
+    // yields no record.
+    if (!m_marker.empty() && text::containsText(line.text, m_marker)) {
+        if (m_writer.restartAfter(row) && !m_rewind())
+            m_outputFailed = true;
+        return !m_outputFailed;
+    }
+    if (m_writes
+        && !m_writer.writeLine(line.text, line.readableEnd,
+                               line.separatorsFound ? std::optional(line.separators)
+                                                    : std::nullopt))
+        m_outputFailed = true;
+    if (m_held && !m_held->released() && settled(line.columnCount) && !m_held->release())
+        m_outputFailed = true;
+    return !m_outputFailed;
+}
+
+bool SinglePassExport::settled(std::int64_t columnCount)
+{
+    if (!m_marker.empty())
+        return false;
+    // The checks run again only when the count has grown.
+    if (columnCount != m_checkedCount) {
+        m_checkedCount = columnCount;
+        m_passed = checkColumns(m_plan.columns, columnCount).isEmpty();
+    }
+    return m_passed;
+}
+
+QString SinglePassExport::finish(std::int64_t columnCount)
+{
+    QString failed = checkColumns(m_plan.columns, columnCount);
+    if (!failed.isEmpty())
+        return failed;
+    if (!m_writer.finish() || (m_held && !m_held->release()))
+        m_outputFailed = true;
+    return failed;
+}
+
+} // namespace zaldora
