@@ -5,7 +5,7 @@
 // separator, form and the file come from the input; the file is sometimes repeated past the 4 KiB
 // the loader gathers before it decodes, so that its pieces are cut while lines are handed on.
 #include "conversion/ConversionSettings.h"
-#include "conversion/SinglePassExport.h"
+#include "template_export/SinglePassExport.h"
 #include "csv_input/LineReader.h"
 #include "csv_input/SourceLoader.h"
 #include "template_export/TemplateExport.h"

@@ -3,7 +3,7 @@
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReadingHints.h"
-#include "conversion/SinglePassExport.h"
+#include "template_export/SinglePassExport.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
 #include "file_output/FileOutput.h"

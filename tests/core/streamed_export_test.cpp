@@ -2,7 +2,7 @@
 // written while the lines arrive, it must give the same lines, the same column checks and the
 // same records as the export of the stored lines.
 #include "conversion/ConversionSettings.h"
-#include "conversion/SinglePassExport.h"
+#include "template_export/SinglePassExport.h"
 #include "csv_input/LineReader.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TwoThreadStream.h"

@@ -1,4 +1,4 @@
-#include "conversion/SinglePassExport.h"
+#include "template_export/SinglePassExport.h"
 
 #include "text/TextRules.h"
 
