@@ -156,8 +156,12 @@ protected:
                                        const_cast<char*>(config.c_str()), nullptr};
         const pid_t child = ::fork();
         if (child == 0) {
-            const rlimit limit{addressSpace, addressSpace};
-            ::setrlimit(RLIMIT_AS, &limit);
+            // The address sanitizer reserves terabytes of address space for its shadow: under
+            // it the limit is left off, and the peak is not judged (expectPeakBelow).
+            if (plainAllocator) {
+                const rlimit limit{addressSpace, addressSpace};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
             const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(where.c_str()))
