@@ -123,6 +123,16 @@ LoadError failure(const QString& path, const QString& reason)
                      false};
 }
 
+// How a read that did not reach its end ends the load: its reason, or a cancel.
+std::optional<LoadError> errorOf(const QString& path, const FileReadEnd& end)
+{
+    if (!end.reason.isEmpty())
+        return failure(path, end.reason);
+    if (end.cancelled)
+        return LoadError{QString(), true};
+    return std::nullopt;
+}
+
 // Asks for large pages under a big text buffer where the system offers them: a file of
 // a hundred megabytes otherwise costs tens of thousands of page faults.
 void adviseLargePages(std::string& buffer)
@@ -504,10 +514,8 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
             return true;
         },
         progress);
-    if (end.cancelled)
-        return LoadError{QString(), true};
-    if (!end.reason.isEmpty())
-        return failure(path, end.reason);
+    if (std::optional<LoadError> error = errorOf(path, end))
+        return std::move(*error);
     try {
         return loader->finish();
     } catch (const std::bad_alloc&) {
@@ -564,10 +572,8 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
             return handOn(loader, result, take);
         },
         progress);
-    if (end.cancelled)
-        return LoadError{QString(), true};
-    if (!end.reason.isEmpty())
-        return failure(path, end.reason);
+    if (std::optional<LoadError> error = errorOf(path, end))
+        return std::move(*error);
     try {
         if (!handOnRest(loader, result, take))
             return LoadError{QString(), true};
@@ -600,10 +606,8 @@ StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
     if (reader && reader->lineTooLong())
         return failure(path, QStringLiteral("Sie enthält eine Zeile von mehr als %1 MiB.")
                                  .arg(lineLimitBytes >> 20U));
-    if (!end.reason.isEmpty())
-        return failure(path, end.reason);
-    if (end.cancelled)
-        return LoadError{QString(), true};
+    if (std::optional<LoadError> error = errorOf(path, end))
+        return std::move(*error);
     result.lineCount = reader->lineCount();
     result.columnCount = reader->columnCount();
     result.separator = storedSeparator(separator, quotes);
