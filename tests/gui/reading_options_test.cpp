@@ -3,6 +3,7 @@
 // amounts in the export, and the options kept in the settings file.
 #include "ScriptedServices.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 #include "main_window/LivePlan.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::open;
 using zaldora::testing::ScriptedWorld;
 
 using namespace testfiles;
@@ -39,22 +41,12 @@ QStringList storedLines(const MainWindow& w)
 
 QAction* item(const MainWindow& w, const char* name)
 {
-    return zaldora::menuItem(w.menuBar(), QString::fromUtf8(name));
+    return zaldora::testing::menuItem(w, QString::fromUtf8(name));
 }
 
-// The user chooses the menu item: its mark toggles, then its handler runs.
 void choose(const MainWindow& w, const char* name)
 {
-    QAction* action = item(w, name);
-    QVERIFY(action != nullptr);
-    action->trigger();
-}
-
-// A window with the file at `path` chosen and loaded as the open dialog would.
-void open(ScriptedWorld& world, MainWindow& w, const QString& path)
-{
-    world.dialogs.openAnswers.enqueue(path);
-    w.btn_datei->click();
+    zaldora::testing::choose(w, QString::fromUtf8(name));
 }
 
 } // namespace
