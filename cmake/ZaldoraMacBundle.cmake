@@ -40,7 +40,7 @@ add_custom_command(
 
 add_executable(zaldora_bundle MACOSX_BUNDLE main.cpp "${script}" "${icon}")
 set_source_files_properties("${script}" "${icon}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
-target_link_libraries(zaldora_bundle PRIVATE zaldora_widgets zaldora_options)
+zaldora_program(zaldora_bundle app)
 set_target_properties(zaldora_bundle PROPERTIES
   OUTPUT_NAME "${ZALDORA_BUNDLE_NAME}"
   MACOSX_BUNDLE_INFO_PLIST "${resources}/macos/Info.plist.in")

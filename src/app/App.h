@@ -49,3 +49,7 @@ void openFileFromCommandLine(Fenster1& window, const QStringList& arguments);
 
 // The application object.
 zaldora::App* App();
+
+// The one main window with the running program's services: the open one, or a new one,
+// created and opened, on first use.
+zaldora::Fenster1* Fenster1();

@@ -211,6 +211,3 @@ private:
 };
 
 } // namespace zaldora
-
-// The one main window: the open one, or a new one, created and opened, on first use.
-zaldora::Fenster1* Fenster1();

@@ -2,7 +2,7 @@
 
 #include "csv_input/FileTypes.h"
 #include "main_window/PlatformLook.h"
-#include "template_export/wBestaetigung.h"
+#include "main_window/wBestaetigung.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

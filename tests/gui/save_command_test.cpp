@@ -5,7 +5,7 @@
 
 #include "main_window/Fenster1.h"
 #include "main_window/UserDialogs.h"
-#include "template_export/wBestaetigung.h"
+#include "main_window/wBestaetigung.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "template_export/wBestaetigung.h"
+#include "main_window/wBestaetigung.h"
 
 #include <QFont>
 #include <QKeyEvent>
