@@ -70,10 +70,13 @@ Utf8Scan scanUtf8(std::string_view sample)
 
 // ---- The four single-byte code pages --------------------------------------------------
 
-// In the order of the encoding menu's rows: the first of equals is offered.
-constexpr std::array<SourceEncoding, 4> codePages = {SourceEncoding::Latin1,
+// The first of equals is offered: Windows ANSI reads every letter of ISO 8859-1 alike and
+// gives the bytes 0x80 to 0x9F, control characters there, the "€" and the quotes that Windows
+// programs write; a file whose sample reads the same in both is safer read as Windows ANSI.
+constexpr std::array<SourceEncoding, 4> codePages = {SourceEncoding::Cp1252,
+                                                     SourceEncoding::Latin1,
                                                      SourceEncoding::MacRoman,
-                                                     SourceEncoding::Cp850, SourceEncoding::Cp1252};
+                                                     SourceEncoding::Cp850};
 
 bool isAsciiLower(char32_t cp) { return cp >= 'a' && cp <= 'z'; }
 
@@ -223,47 +226,145 @@ CodePageChoice bestCodePages(std::string_view sample)
 
 // ---- Lines and fields -------------------------------------------------------------------
 
-// The lines of a decoded sample that hold more than white space. A last line without a line
-// end is left out, since the sample may have cut it, unless it is the only line.
-std::vector<std::string_view> linesOf(std::string_view text)
+// The lines of a decoded sample that hold more than white space and separators. A line end
+// between double quotes belongs to the quoted field, as CSV reads it, unless a quote left
+// open takes many lines, as a stray one would. A last line without a line end is left out,
+// since the sample may have cut it, unless it is the only line.
+std::vector<std::string_view> linesOf(std::string_view text, bool quotesHoldLineEnds = true)
 {
+    constexpr std::size_t mostLineEndsInQuotes = 8;
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            if (lines.empty())
-                lines.push_back(text.substr(start));
-            break;
+    bool quoted = false;
+    std::size_t lineEndsInQuotes = 0;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"' && quotesHoldLineEnds) {
+            quoted = !quoted;
+            continue;
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
+        if (c != '\r' && c != '\n')
+            continue;
+        if (quoted) {
+            ++lineEndsInQuotes;
+            continue;
+        }
+        lineEndsInQuotes = 0;
+        lines.push_back(text.substr(start, at - start));
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        start = at + 1;
     }
-    std::erase_if(lines, [](std::string_view line) { return text::isBlank(line); });
+    if (quoted && lineEndsInQuotes > mostLineEndsInQuotes)
+        return linesOf(text, false);
+    if (start < text.size() && lines.empty())
+        lines.push_back(text.substr(start));
+    std::erase_if(lines, [](std::string_view line) {
+        return line.find_first_not_of(" \t;,|\"\r\n") == std::string_view::npos
+               || text::isBlank(line);
+    });
     return lines;
 }
 
-// Fields of a line divided by one byte, separators between double quotes not counted.
-std::size_t quotedFieldCount(std::string_view line, char separator)
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the comma at `at` is the decimal comma of an amount ("-6,19", "1.234,56 €",
+// "12,50-"): a number before it that begins a field (at the line's start or after a sign
+// other than a comma), one or two digits after it, and then no further digit, point or
+// comma. A comma between the numbers of a comma-separated line ("2012,10000.00",
+// "1,2,3") is not one.
+bool isDecimalComma(std::string_view line, std::size_t at)
 {
+    if (at == 0 || !isDigit(line[at - 1]))
+        return false;
+    std::size_t start = at;
+    while (start > 0
+           && (isDigit(line[start - 1]) || line[start - 1] == '.' || line[start - 1] == '\''))
+        --start;
+    if (start > 0 && (line[start - 1] == '-' || line[start - 1] == '+'))
+        --start;
+    if (start > 0 && line[start - 1] == ',')
+        return false;
+    std::size_t digits = 0;
+    while (at + 1 + digits < line.size() && isDigit(line[at + 1 + digits]))
+        ++digits;
+    if (digits == 0 || digits > 2)
+        return false;
+    const std::size_t next = at + 1 + digits;
+    return next == line.size() || (line[next] != '.' && line[next] != ',');
+}
+
+// Fields of a line divided by `separator`, separators between double quotes not counted, nor
+// a decimal comma where the separator is a comma.
+std::size_t quotedFieldCount(std::string_view line, std::string_view separator)
+{
+    if (separator.empty())
+        return 1;
     std::size_t count = 1;
     bool quoted = false;
-    for (const char c : line) {
-        if (c == '"')
+    for (std::size_t at = 0; at < line.size();) {
+        if (line[at] == '"') {
             quoted = !quoted;
-        else if (c == separator && !quoted)
-            ++count;
+            ++at;
+        } else if (!quoted && line.compare(at, separator.size(), separator) == 0) {
+            if (!(separator == "," && isDecimalComma(line, at)))
+                ++count;
+            at += separator.size();
+        } else {
+            ++at;
+        }
     }
     return count;
 }
 
-std::string withoutQuotes(std::string_view line)
+// How alike a separator divides lines: the commonest field count of more than one, and the
+// lines that have it.
+struct SeparatorFit {
+    std::size_t lines = 0;
+    std::size_t fields = 0;
+    std::size_t divided = 0; // lines of more than one field
+};
+
+SeparatorFit fitOf(const std::vector<std::string_view>& lines, std::string_view separator)
 {
-    std::string out(line);
-    std::erase(out, '"');
-    return out;
+    std::map<std::size_t, std::size_t> linesWithCount;
+    for (const std::string_view line : lines)
+        ++linesWithCount[quotedFieldCount(line, separator)];
+    SeparatorFit fit;
+    for (const auto& [fields, count] : linesWithCount) {
+        if (fields > 1 && count >= fit.lines) {
+            fit.lines = count;
+            fit.fields = fields;
+        }
+        if (fields > 1)
+            fit.divided += count;
+    }
+    return fit;
+}
+
+constexpr std::array<std::string_view, 4> separatorCandidates = {";", ",", "\t", "|"};
+
+// The candidate that gives the same field count on the most lines, of two such the one with
+// more fields; only where that is most of the lines it divides at all (a preamble of other
+// lines does not count against it), and more than one line unless the sample has one.
+std::optional<std::string> bestSeparatorOf(const std::vector<std::string_view>& lines,
+                                           SeparatorFit* bestFit = nullptr)
+{
+    std::optional<std::string> best;
+    SeparatorFit top;
+    for (const std::string_view candidate : separatorCandidates) {
+        const SeparatorFit fit = fitOf(lines, candidate);
+        if (fit.lines * 2 <= fit.divided || (fit.lines < 2 && lines.size() > 1))
+            continue;
+        if (!best || fit.lines > top.lines || (fit.lines == top.lines && fit.fields > top.fields)) {
+            best = std::string(candidate);
+            top = fit;
+        }
+    }
+    if (bestFit != nullptr)
+        *bestFit = top;
+    return best;
 }
 
 } // namespace
@@ -274,6 +375,29 @@ std::string readSourceSample(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.read(static_cast<qint64>(sniffSampleBytes)).toStdString();
+}
+
+SourceSample readSourceStartAndEnd(const QString& path)
+{
+    SourceSample sample;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sample;
+    sample.head = file.read(static_cast<qint64>(sniffSampleBytes)).toStdString();
+    if (file.isSequential()) {
+        sample.whole = false;
+        return sample;
+    }
+    const qint64 size = file.size();
+    if (size <= static_cast<qint64>(sample.head.size()))
+        return sample;
+    sample.whole = false;
+    // An even start keeps the units of UTF-16 whole.
+    const qint64 tailStart = std::max<qint64>(static_cast<qint64>(sample.head.size()),
+                                              (size - static_cast<qint64>(sniffTailBytes)) & ~qint64{1});
+    if (file.seek(tailStart))
+        sample.tail = file.read(size - tailStart).toStdString();
+    return sample;
 }
 
 std::optional<SourceEncoding> suggestedEncoding(std::string_view sample, SourceEncoding chosen)
@@ -297,8 +421,10 @@ std::optional<SourceEncoding> suggestedEncoding(std::string_view sample, SourceE
     }
     const CodePageChoice choice = bestCodePages(sample);
     if (!choice.clear) {
-        if (chosen == SourceEncoding::Utf16)
-            return SourceEncoding::Latin1;
+        // Bytes that are no UTF-8 are wrong under UTF-8 whatever they are; Windows ANSI is
+        // the code page most such files are in, and it has a character for almost every byte.
+        if (chosen == SourceEncoding::Utf16 || chosen == SourceEncoding::Utf8)
+            return SourceEncoding::Cp1252;
         return std::nullopt;
     }
     if (std::find(choice.best.begin(), choice.best.end(), chosen) != choice.best.end())
@@ -308,54 +434,107 @@ std::optional<SourceEncoding> suggestedEncoding(std::string_view sample, SourceE
 
 SourceEncoding likelyEncoding(std::string_view sample)
 {
-    if (const auto suggested = suggestedEncoding(sample, SourceEncoding::Utf8))
-        return *suggested;
-    if (scanUtf8(sample).valid)
-        return SourceEncoding::Utf8;
-    return bestCodePages(sample).best.front();
+    // Under UTF-8 every sample that is no valid UTF-8 gets a suggestion.
+    return suggestedEncoding(sample, SourceEncoding::Utf8).value_or(SourceEncoding::Utf8);
+}
+
+EncodingGuess guessEncoding(std::string_view sample)
+{
+    const SourceEncoding encoding = likelyEncoding(sample);
+    if (sample.empty())
+        return {encoding, EncodingEvidence::Nothing};
+    if (sample.starts_with(utf8Mark))
+        return {encoding, EncodingEvidence::Utf8Mark};
+    if (encoding == SourceEncoding::Utf16)
+        return {encoding, EncodingEvidence::Utf16};
+    const Utf8Scan scan = scanUtf8(sample);
+    if (scan.valid)
+        return {encoding, scan.beyondAscii ? EncodingEvidence::ValidUtf8 : EncodingEvidence::PureAscii};
+    return {encoding, bestCodePages(sample).clear ? EncodingEvidence::ClearCodePage
+                                                  : EncodingEvidence::UnclearCodePage};
 }
 
 namespace {
 
-std::optional<std::string> likelySeparatorOf(const std::vector<std::string_view>& lines)
+std::vector<std::string_view> decodedLines(std::string_view sample, SourceEncoding encoding,
+                                           std::string& text)
 {
-    struct Candidate {
-        char separator;
-        std::size_t lines = 0;  // lines with the commonest field count
-        std::size_t fields = 0; // that count
-    };
-    std::optional<Candidate> best;
-    for (const char candidate : {';', ',', '\t', '|'}) {
-        std::map<std::size_t, std::size_t> linesWithCount;
-        for (const std::string_view line : lines)
-            ++linesWithCount[quotedFieldCount(line, candidate)];
-        Candidate c{candidate};
-        for (const auto& [fields, count] : linesWithCount) {
-            if (fields > 1 && count >= c.lines) {
-                c.lines = count;
-                c.fields = fields;
+    TextDecoder decoder(encoding);
+    std::size_t consumed = 0;
+    text = std::string(decoder.decode(sample, true, consumed));
+    return linesOf(text);
+}
+
+// Where quoted fields hold the separator or a line end, read as CSV reads them: a field that
+// begins with a quote runs to the quote that closes it ("" inside stands for one). A quote
+// that never closes tells nothing, since the sample may have cut it.
+QuotedFields scanQuotedFields(std::string_view text, std::string_view separator)
+{
+    QuotedFields found;
+    if (separator.empty() || separator.find_first_of("\"\r\n") != std::string_view::npos)
+        return found;
+    bool fieldStart = true;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (fieldStart && c == '"') {
+            bool holdsSeparator = false;
+            bool holdsLineEnd = false;
+            std::size_t inside = at + 1;
+            bool closed = false;
+            while (inside < text.size()) {
+                if (text[inside] == '"') {
+                    if (inside + 1 < text.size() && text[inside + 1] == '"') {
+                        inside += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                if (text.compare(inside, separator.size(), separator) == 0)
+                    holdsSeparator = true;
+                if (text[inside] == '\n' || text[inside] == '\r')
+                    holdsLineEnd = true;
+                ++inside;
             }
-        }
-        // Most lines alike; of two such candidates the one that fits more lines, then the
-        // one that gives more fields.
-        if (c.lines * 2 <= lines.size())
+            if (!closed)
+                break;
+            found.separatorInside += holdsSeparator ? 1 : 0;
+            found.lineEndInside += holdsLineEnd ? 1 : 0;
+            at = inside + 1;
+            fieldStart = false;
             continue;
-        if (!best || c.lines > best->lines || (c.lines == best->lines && c.fields > best->fields))
-            best = c;
+        }
+        if (text.compare(at, separator.size(), separator) == 0) {
+            fieldStart = true;
+            at += separator.size();
+            continue;
+        }
+        fieldStart = c == '\n' || c == '\r';
+        ++at;
     }
-    if (!best)
-        return std::nullopt;
-    return std::string(1, best->separator);
+    return found;
 }
 
 } // namespace
 
 std::optional<std::string> likelySeparator(std::string_view sample, SourceEncoding encoding)
 {
-    TextDecoder decoder(encoding);
-    std::size_t consumed = 0;
-    const std::string text(decoder.decode(sample, true, consumed));
-    return likelySeparatorOf(linesOf(text));
+    return guessSeparator(sample, encoding).separator;
+}
+
+SeparatorGuess guessSeparator(std::string_view sample, SourceEncoding encoding)
+{
+    std::string text;
+    const std::vector<std::string_view> lines = decodedLines(sample, encoding, text);
+    SeparatorFit fit;
+    SeparatorGuess guess;
+    guess.separator = bestSeparatorOf(lines, &fit);
+    guess.alikeLines = fit.lines;
+    guess.dividedLines = fit.divided;
+    guess.fields = fit.fields;
+    guess.lines = lines.size();
+    return guess;
 }
 
 std::optional<std::string> suggestedSeparator(std::string_view sample, SourceEncoding encoding,
@@ -363,18 +542,38 @@ std::optional<std::string> suggestedSeparator(std::string_view sample, SourceEnc
 {
     if (separator.empty())
         return std::nullopt;
+    std::string text;
+    const std::vector<std::string_view> lines = decodedLines(sample, encoding, text);
+    if (lines.empty())
+        return std::nullopt;
+    SeparatorFit bestFit;
+    const std::optional<std::string> best = bestSeparatorOf(lines, &bestFit);
+    if (!best || *best == separator)
+        return std::nullopt;
+    // As the loader splits without CSV quotes: after the quotes are deleted. A separator in
+    // no line is plainly not the file's.
+    const bool inSomeLine = std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
+        std::string plain(line);
+        std::erase(plain, '"');
+        return text::containsText(plain, separator);
+    });
+    if (!inSomeLine)
+        return best;
+    // One that divides a few lines alike, where another divides many more: it stands inside
+    // some fields, as a separator kept from the file before may.
+    const SeparatorFit chosenFit = fitOf(lines, separator);
+    if (chosenFit.lines * 4 <= bestFit.lines)
+        return best;
+    return std::nullopt;
+}
+
+QuotedFields quotedFieldsHolding(std::string_view sample, SourceEncoding encoding,
+                                 std::string_view separator)
+{
     TextDecoder decoder(encoding);
     std::size_t consumed = 0;
     const std::string text(decoder.decode(sample, true, consumed));
-    const std::vector<std::string_view> lines = linesOf(text);
-    if (lines.empty())
-        return std::nullopt;
-    // As the loader splits: after the quotes are deleted.
-    for (const std::string_view line : lines) {
-        if (text::containsText(withoutQuotes(line), separator))
-            return std::nullopt;
-    }
-    return likelySeparatorOf(lines);
+    return scanQuotedFields(text, separator);
 }
 
 SourceHints checkSource(std::string_view sample, SourceEncoding encoding,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -142,7 +143,9 @@ std::string nameOf(SourceEncoding e)
 std::string nameOf(const std::optional<SourceEncoding>& e) { return e ? nameOf(*e) : "nothing"; }
 
 const FormCase formCases[] = {
-    {"ISO 8859-1", Form::Latin1, SourceEncoding::Latin1, SourceEncoding::Latin1},
+    // Windows ANSI reads every letter of ISO 8859-1 alike, and the bytes beyond the sample
+    // that ISO 8859-1 makes control characters as "€" and quotes.
+    {"ISO 8859-1", Form::Latin1, SourceEncoding::Latin1, SourceEncoding::Cp1252},
     {"Mac OS Roman", Form::MacRoman, SourceEncoding::MacRoman, SourceEncoding::MacRoman},
     {"UTF-8", Form::Utf8, SourceEncoding::Utf8, SourceEncoding::Utf8},
     {"UTF-8 with mark", Form::Utf8WithMark, SourceEncoding::Utf8, SourceEncoding::Utf8},
@@ -167,7 +170,7 @@ TEST(SuggestedEncoding, aGermanExportInEachEncodingIsRecognisedUnderEveryOtherRo
                 EXPECT_EQ(nameOf(suggestedEncoding(bytes, chosen)), nameOf(expected))
                     << c.name << ", separator " << int(separator) << ", chosen " << nameOf(chosen);
             }
-            EXPECT_EQ(nameOf(likelyEncoding(bytes)), nameOf(c.encoding)) << c.name;
+            EXPECT_EQ(nameOf(likelyEncoding(bytes)), nameOf(c.offered)) << c.name;
         }
     }
 }
@@ -186,7 +189,7 @@ struct NoGuessCase {
     std::string bytes;
 };
 
-TEST(SuggestedEncoding, pureAsciiAndAmbiguousCodePagesGiveNoSuggestion)
+TEST(SuggestedEncoding, pureAsciiAndAmbiguousCodePagesGiveNoSuggestionButUnderUtf8)
 {
     const NoGuessCase cases[] = {
         {"empty", ""},
@@ -205,7 +208,14 @@ TEST(SuggestedEncoding, pureAsciiAndAmbiguousCodePagesGiveNoSuggestion)
         for (const auto& [name, chosen] : encodingTable) {
             if (chosen == SourceEncoding::Utf16)
                 continue; // below
-            EXPECT_EQ(nameOf(suggestedEncoding(c.bytes, chosen)), "nothing")
+            // Bytes that are no UTF-8 are wrong under UTF-8 whatever code page they are in:
+            // Windows ANSI has a character for almost every byte.
+            const bool invalidUtf8 = chosen == SourceEncoding::Utf8
+                                     && std::any_of(c.bytes.begin(), c.bytes.end(), [](char b) {
+                                            return static_cast<unsigned char>(b) >= 0x80;
+                                        });
+            EXPECT_EQ(nameOf(suggestedEncoding(c.bytes, chosen)),
+                      invalidUtf8 ? "WindowsANSI" : "nothing")
                 << c.name << ", chosen " << nameOf(chosen);
         }
     }
@@ -216,7 +226,7 @@ TEST(SuggestedEncoding, bytesWithoutTheZerosOfUtf16AreNotReadAsUtf16)
     // No UTF-16 text of a table lacks the zero bytes of its separators and line ends.
     const std::pair<std::string_view, std::optional<SourceEncoding>> cases[] = {
         {"Name;Betrag\r\nMeier;12,50\r\n", SourceEncoding::Utf8},
-        {"Name;Betrag\nCaf\xE9 Krause;12,50\n", SourceEncoding::Latin1},
+        {"Name;Betrag\nCaf\xE9 Krause;12,50\n", SourceEncoding::Cp1252},
         {"", std::nullopt},
     };
     for (const auto& [bytes, offered] : cases)
@@ -280,13 +290,18 @@ TEST(SuggestedSeparator, onlyWhenNoLineHoldsTheChosenOneAndMostLinesSplitAlike)
 {
     const SeparatorCase cases[] = {
         {"one line holds the chosen separator", "a,b,c\na,b,c\nx;y\n", ";", std::nullopt},
-        {"the chosen one only between quotes still counts", "a,\"b;c\"\na,b\n", ";", std::nullopt},
+        // Kept from the file before, it splits one quoted field and no line alike: asked.
+        {"the chosen one only between quotes is asked about", "a,\"b;c\"\na,b\n", ";", ","},
+        {"the chosen one in a few fields only", "a,b,c\na,b;x,c\na,b,c\na,b,c\na,b,c\n", ";", ","},
+        {"the chosen one in many lines, alike", "a,b;c\na,b;c\nx,y,z\n", ";", std::nullopt},
         {"the empty separator asks for whole lines", "a;b\nc;d\n", "", std::nullopt},
         {"a two-character separator", "a;b\nc;d\n", ";;", ";"},
         {"free text", "Liebe Kundin,\nanbei die Liste.\nGruß\n", ";", std::nullopt},
         {"one line only", "a|b|c", ";", "|"},
         {"field counts all differ", "a,b\na,b,c\na,b,c,d\na\n", ";", std::nullopt},
-        {"half the lines are not most", "a|b\na|b\nx\ny\n", ";", std::nullopt},
+        // Lines it does not divide do not count against it, as a preamble may have none.
+        {"lines without the separator do not count", "a|b\na|b\nx\ny\n", ";", "|"},
+        {"half the divided lines are not most", "a|b\na|b\nx|y|z\nu|v|w|x\n", ";", std::nullopt},
         {"a preamble of fewer lines", "Konto 123|x\nStand|heute|jetzt\nA,B,C\n1,2,3\n4,5,6\n", ";",
          ","},
         {"blank lines do not count", "a|b\n\n  \n\t\nc|d\ne\n", ";", "|"},
