@@ -3,12 +3,15 @@
 #include "app/App.h"
 #include "conversion/UnexpectedFailure.h"
 #include "csv_input/FileTypes.h"
+#include "file_output/FileOutput.h"
 #include "main_window/Fenster1.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Before anything is opened, so that no file of ours takes a closed standard descriptor.
+    zaldora::noteInheritedDescriptors();
     // No failure ends the program unexplained: with the application object in place the user
     // sees a message box, before it a line on standard error.
     try {

@@ -46,6 +46,7 @@ QString Kontennamenermitteln(const QStringList& params, const AccountQueryOption
     process.start(launch.program, launch.arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return {};
+    const auto leader = static_cast<std::int64_t>(process.processId());
 
     bool cancelled = false;
     if (QCoreApplication::instance() == nullptr) {
@@ -71,9 +72,11 @@ QString Kontennamenermitteln(const QStringList& params, const AccountQueryOption
         if (options.wait != nullptr)
             options.wait->end();
     }
+    // Whatever the script started and left behind ends with it, also after an answer: the
+    // group outlives its leader as long as one of them runs, so its number is still theirs.
+    platform::endProcessGroup(leader);
     if (process.state() != QProcess::NotRunning) {
         // Not answered in time, or no longer wanted: the script and all it started end.
-        platform::endProcessGroup(static_cast<std::int64_t>(process.processId()));
         process.kill();
         process.waitForFinished();
         return {};

@@ -3,9 +3,11 @@
 #include "cli/Conversion.h"
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/ReadingHints.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TwoThreadStream.h"
 #include "record_checks/RecordFindings.h"
+#include "text/TextRules.h"
 
 #include <QFileInfo>
 
@@ -29,9 +31,20 @@ public:
         for (const checks::Finding& finding : findings.findings()) {
             m_text.append(lineNumber).append("\t");
             m_text.append(fieldName(finding.field)).append("\t");
-            m_text.append(findings.values()[indexOf(finding.field)]).append("\t");
+            // As written, but a control character shown as an escape: the value tells what is
+            // there, and the user's terminal does not act on it.
+            m_text.append(text::escapedControlCharacters(
+                              findings.readValues()[indexOf(finding.field)]))
+                .append("\t");
             m_text.append(finding.reason()).append("\n");
         }
+    }
+
+    // A fault of the source itself at its line `line` (from 1): no field, no value.
+    void addSourceFault(std::uint64_t line, const QString& reason)
+    {
+        m_text.append(std::to_string(line)).append("\t\t\t");
+        m_text.append(reason.toStdString()).append("\n");
     }
 
     // Hands the collected lines to standard output; false once it refused them.
@@ -78,28 +91,39 @@ int checkRecords(const Request& request, ProgressLine& progress)
 
     FindingLines out(progress);
     std::optional<checks::RecordFindings> findings;
+    std::uint64_t unclosedQuoteLine = 0; // 0: every quote was closed
     const auto lookAt = [&](const SourceLines& lines) {
         findings->walk(lines, [&](std::size_t row) { out.add(*findings, row); });
         return out.flush();
     };
 
     if (!isRereadable(sourcePath)) {
-        // A pipe can be read only once: its lines are kept.
-        LoadResult loaded =
-            loadSourceFile(sourcePath, encoding, separator, reading, settings.quoteRule());
-        if (const auto* error = std::get_if<LoadError>(&loaded)) {
+        // A pipe or a device can be read only once: its lines are kept. A line beyond the
+        // conversion's limit ends the read, as there: a source without line ends (/dev/zero)
+        // would take all memory.
+        SourceLines kept;
+        const StreamResult read = readSourceLines(
+            sourcePath, encoding, separator,
+            [&kept](const CleanLine& line) {
+                kept.appendLine(line.text);
+                return true;
+            },
+            reading, settings.quoteRule());
+        if (const auto* error = std::get_if<LoadError>(&read)) {
             report(progress, error->message);
-            return SourceUnreadable;
+            return error->outOfMemory ? BrokenOff : SourceUnreadable;
         }
-        const LoadedSource& source = std::get<LoadedSource>(loaded);
+        const StreamedSource& source = std::get<StreamedSource>(read);
         const PreparedExport prepared =
-            prepareExport(settings, source.lines, source.separator, source.columnCount);
+            prepareExport(settings, kept, source.separator, source.columnCount);
         if (!prepared.error.isEmpty()) {
             report(progress, prepared.error);
             return ColumnCheckFailed;
         }
         findings.emplace(prepared.plan);
-        lookAt(source.lines);
+        lookAt(kept);
+        if (source.unclosedQuote)
+            unclosedQuoteLine = source.unclosedQuoteLine;
     } else {
         // A file is read twice without keeping its lines, as for a conversion: first for the
         // column checks and the start row, then for the records.
@@ -114,7 +138,7 @@ int checkRecords(const Request& request, ProgressLine& progress)
             std::nullopt, reading, settings.quoteRule());
         if (const auto* error = std::get_if<LoadError>(&scan)) {
             report(progress, error->message);
-            return SourceUnreadable;
+            return error->outOfMemory ? BrokenOff : SourceUnreadable;
         }
         const StreamedSource& scanned = std::get<StreamedSource>(scan);
         const PreparedExport prepared =
@@ -132,9 +156,15 @@ int checkRecords(const Request& request, ProgressLine& progress)
             lookAt);
         if (const auto* error = std::get_if<LoadError>(&checked); error && !error->cancelled) {
             report(progress, error->message);
-            return SourceUnreadable;
+            return error->outOfMemory ? BrokenOff : SourceUnreadable;
         }
+        if (scanned.unclosedQuote)
+            unclosedQuoteLine = scanned.unclosedQuoteLine;
     }
+    // A quote left open took every line after it into one field: an error of the file, which
+    // no record's findings show.
+    if (unclosedQuoteLine != 0)
+        out.addSourceFault(unclosedQuoteLine, unclosedQuoteReason(unclosedQuoteLine));
 
     if (!out.finish(findings->tally())) {
         report(progress, QStringLiteral("Die Befunde konnten nicht auf die Standardausgabe "
@@ -142,7 +172,8 @@ int checkRecords(const Request& request, ProgressLine& progress)
         return NotWritten;
     }
     progress.clear();
-    return findings->tally().records.withErrors > 0 ? RecordsWithErrors : Written;
+    return findings->tally().records.withErrors > 0 || unclosedQuoteLine != 0 ? RecordsWithErrors
+                                                                              : Written;
 }
 
 } // namespace zaldora::cli

@@ -75,6 +75,11 @@ QString completeSettings(const Request& request, ConversionSettings& settings)
 bool writeToStandardOutput(const std::function<bool(QIODevice&)>& write, QString& failure)
 {
     QFile out;
+    if (!isInheritedDescriptor(STDOUT_FILENO)) {
+        failure = QStringLiteral("Die Vorlagen konnten nicht auf die Standardausgabe geschrieben "
+                                 "werden: Sie war beim Start des Befehls geschlossen.");
+        return false;
+    }
     if (out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
                  QFileDevice::DontCloseHandle)
         && write(out))
@@ -100,11 +105,17 @@ QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>
 // Chooses the encoding and separator asked for as "auto" by the file's first bytes and names
 // them; warns, when the check is on, where the file plainly fits another one than given. A
 // source that can be read only once is not looked at: its first bytes would be gone.
-void chooseReading(const Request& request, ProgressLine& progress, ConversionSettings& settings,
-                   const QString& sourcePath)
+// The message when a file read with "--encoding auto" is plainly no text (a program, an
+// archive, an image): any encoding would turn it into templates of garbage. Empty otherwise.
+QString chooseReading(const Request& request, ProgressLine& progress, ConversionSettings& settings,
+                      const QString& sourcePath)
 {
     const bool lookAtStart = isRereadable(sourcePath);
     const std::string sample = lookAtStart ? readSourceSample(sourcePath) : std::string();
+    if (request.autoEncoding && isPlainlyNotText(sample))
+        return QStringLiteral("Datei %1 wird nicht umgewandelt: Sie ist offenbar keine Textdatei "
+                              "(etwa ein Programm, ein Archiv oder ein Bild).")
+            .arg(sourcePath);
     if (request.autoEncoding) {
         settings.encodingRow =
             encodingRowOf(lookAtStart ? likelyEncoding(sample) : encodingForRow(0));
@@ -117,7 +128,7 @@ void chooseReading(const Request& request, ProgressLine& progress, ConversionSet
         report(progress, QStringLiteral("Trennzeichen: ") + separatorName(chosen));
     }
     if (!lookAtStart || !settings.checkSource)
-        return;
+        return {};
     const std::string separator = separatorInEffect(utf8(settings.separator));
     const SourceHints hints = checkSource(sample, settings.encoding(), separator);
     if (hints.encoding && !request.autoEncoding)
@@ -125,6 +136,7 @@ void chooseReading(const Request& request, ProgressLine& progress, ConversionSet
                QStringLiteral("Warnung: ") + encodingHint(*hints.encoding, settings.encoding()));
     if (hints.separator && !request.autoSeparator)
         report(progress, QStringLiteral("Warnung: ") + separatorHint(*hints.separator, separator));
+    return {};
 }
 
 } // namespace
@@ -142,7 +154,11 @@ std::optional<int> startRun(const Request& request, ProgressLine& progress,
         report(progress, missingSourceMessage(sourcePath));
         return SourceUnreadable;
     }
-    chooseReading(request, progress, settings, sourcePath);
+    if (const QString refused = chooseReading(request, progress, settings, sourcePath);
+        !refused.isEmpty()) {
+        report(progress, refused);
+        return SourceUnreadable;
+    }
     return std::nullopt;
 }
 
@@ -175,6 +191,8 @@ int convert(const Request& request, ProgressLine& progress)
     // for a regular target may be rewound when a later line turns out to be the heading; any
     // other output is held back until what was written is sure to stay.
     QString sourceFailure;
+    QString heldFailure; // the folder for temporary files failed
+    bool outOfMemory = false;
     QString columnFailure;
     const QString failure = writeOutput(request.output, [&](QIODevice& out) {
         std::optional<SinglePassExport> exporter;
@@ -182,8 +200,10 @@ int convert(const Request& request, ProgressLine& progress)
             exporter.emplace(settings, loaded, out, [&out] { return rewindOutput(out); });
         else
             exporter.emplace(settings, loaded, out);
-        if (!exporter->open())
+        if (!exporter->open()) {
+            heldFailure = exporter->heldFailure();
             return false;
+        }
         const StreamResult read = readSourceLines(
             sourcePath, encoding, separator,
             [&](const CleanLine& line) { return exporter->take(line); }, writing,
@@ -191,18 +211,31 @@ int convert(const Request& request, ProgressLine& progress)
         if (const auto* error = std::get_if<LoadError>(&read)) {
             if (!error->cancelled)
                 sourceFailure = error->message;
+            outOfMemory = error->outOfMemory;
+            // A read stopped by a failed write is the write's failure.
+            heldFailure = exporter->heldFailure();
             return false;
         }
-        columnFailure = exporter->finish(std::get<StreamedSource>(read).columnCount);
+        const StreamedSource& source = std::get<StreamedSource>(read);
+        if (source.unclosedQuote) {
+            sourceFailure = unclosedQuoteFailure(sourcePath, source.unclosedQuoteLine);
+            return false;
+        }
+        columnFailure = exporter->finish(source.columnCount);
+        heldFailure = exporter->heldFailure();
         return columnFailure.isEmpty() && !exporter->outputFailed();
     });
     if (!sourceFailure.isEmpty()) {
         report(progress, sourceFailure);
-        return SourceUnreadable;
+        return outOfMemory ? BrokenOff : SourceUnreadable;
     }
     if (!columnFailure.isEmpty()) {
         report(progress, columnFailure);
         return ColumnCheckFailed;
+    }
+    if (!heldFailure.isEmpty()) {
+        report(progress, QStringLiteral("Die Vorlagen wurden nicht geschrieben. ") + heldFailure);
+        return NotWritten;
     }
     if (!failure.isEmpty()) {
         report(progress, failure);

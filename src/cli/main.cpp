@@ -5,6 +5,7 @@
 #include "cli/Conversion.h"
 #include "cli/ProgressLine.h"
 #include "conversion/UnexpectedFailure.h"
+#include "file_output/FileOutput.h"
 
 #include <QCoreApplication>
 
@@ -38,6 +39,8 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything is opened: -o /dev/fd/N must name what the caller handed over.
+    zaldora::noteInheritedDescriptors();
     // Whatever breaks off the run, memory running out included, ends it with a message and
     // an exit code of its own instead of an abort.
     try {

@@ -55,10 +55,26 @@ QString separatorHint(std::string_view suggested, std::string_view chosen)
         .arg(separatorName(suggested), separatorName(chosen));
 }
 
-QString unclosedQuoteHint()
+QString unclosedQuoteHint(std::uint64_t line)
 {
-    return QStringLiteral("Ein Anführungszeichen ist bis zum Ende der Datei nicht geschlossen; "
-                          "der Rest der Datei wurde als ein Feld gelesen.");
+    return QStringLiteral("Ein Anführungszeichen in Zeile %1 ist bis zum Ende der Datei nicht "
+                          "geschlossen; der Rest der Datei wurde als ein Feld gelesen.")
+        .arg(line);
+}
+
+QString unclosedQuoteReason(std::uint64_t line)
+{
+    return QStringLiteral("Das Anführungszeichen in Zeile %1 ist bis zum Ende der Datei nicht "
+                          "geschlossen; alle Zeilen danach stünden in einem Feld.")
+        .arg(line);
+}
+
+QString unclosedQuoteFailure(const QString& sourcePath, std::uint64_t line)
+{
+    return QStringLiteral("Die Quelldatei %1 wurde nicht umgewandelt:\n%2\nEs wurde nichts "
+                          "geschrieben. Bitte das Anführungszeichen in der Datei schließen oder "
+                          "ohne --anfuehrungszeichen umwandeln.")
+        .arg(sourcePath, unclosedQuoteReason(line));
 }
 
 HintQuestion encodingQuestion(SourceEncoding suggested, SourceEncoding chosen)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string_view>
 
 namespace zaldora {
@@ -23,8 +24,14 @@ QString encodingHint(SourceEncoding suggested, SourceEncoding chosen);
 // "Die Datei scheint das Trennzeichen „,“ zu haben; eingestellt ist „;“."
 QString separatorHint(std::string_view suggested, std::string_view chosen);
 
-// With CSV quotes, a quote still open at the end of the file took the rest as one field.
-QString unclosedQuoteHint();
+// With CSV quotes, a quote still open at the end of the file took the rest as one field:
+// the window's note, naming the file's line (from 1) where the quote opened.
+QString unclosedQuoteHint(std::uint64_t line);
+// The same as the reason a one-pass conversion or check refuses the file: the records after
+// that line would silently be lost in one field.
+QString unclosedQuoteReason(std::uint64_t line);
+// The converter's message for it, naming the source.
+QString unclosedQuoteFailure(const QString& sourcePath, std::uint64_t line);
 
 // A hint put as a question: read the file as suggested, or leave the settings.
 struct HintQuestion {

@@ -274,6 +274,7 @@ bool LineReader::feedLoader(std::string_view bytes, bool atEnd)
     const SourceLines& lines = atEnd ? rest.lines : m_loader->completedLines();
     m_columnCount = atEnd ? rest.columnCount : m_loader->columnCount();
     m_unclosedQuote = rest.unclosedQuote;
+    m_unclosedQuoteLine = rest.unclosedQuoteLine;
     const char* const readableEnd = lines.empty() ? nullptr : lines[0].data() + lines.textBytes();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!take(lines[i], readableEnd, false))

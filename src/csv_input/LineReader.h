@@ -61,6 +61,8 @@ public:
     bool lineTooLong() const noexcept { return m_tooLong; }
     // With CSV quotes: a quote was still open at the end.
     bool unclosedQuote() const noexcept { return m_unclosedQuote; }
+    // The line of the source, from 1, where that quote opened.
+    std::uint64_t unclosedQuoteLine() const noexcept { return m_unclosedQuoteLine; }
     std::uint64_t lineCount() const noexcept { return m_lineCount; }
     std::int64_t columnCount() const noexcept { return m_columnCount; }
     // Whether the fused scan reads this source.
@@ -81,6 +83,7 @@ private:
     bool m_stopped = false;
     bool m_tooLong = false;
     bool m_unclosedQuote = false;
+    std::uint64_t m_unclosedQuoteLine = 0;
     std::uint64_t m_lineCount = 0;
     std::int64_t m_columnCount = 0;
 

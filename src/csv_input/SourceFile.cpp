@@ -128,7 +128,7 @@ readFileInPieces(const QString& path, std::size_t pieceBytes,
         if (S_ISREG(info.st_mode) && !unchanged(info, after))
             return failed(changedWhileReadReason());
     } catch (const std::bad_alloc&) {
-        return failed(readFailureReason(ENOMEM));
+        return FileReadEnd{false, readFailureReason(ENOMEM), true};
     }
     return {};
 }

@@ -34,6 +34,7 @@ struct OpenedFile {
 struct FileReadEnd {
     bool cancelled = false;
     QString reason; // German; empty when the file was read to its end or the read cancelled
+    bool outOfMemory = false; // the reason is that memory ran out
 };
 
 // Reads the file at `path` in pieces of `pieceBytes`. `prepare` is told the opened file first

@@ -115,19 +115,24 @@ std::uint64_t growthOf(SourceEncoding encoding)
     }
 }
 
-LoadError failure(const QString& path, const QString& reason)
+LoadError failure(const QString& path, const QString& reason, bool outOfMemory = false)
 {
     // Each front end adds what the failure means for it.
     return LoadError{QStringLiteral("Datei ") + path
                          + QStringLiteral(" kann nicht gelesen werden. ") + reason,
-                     false};
+                     false, outOfMemory};
+}
+
+LoadError memoryFailure(const QString& path)
+{
+    return failure(path, readFailureReason(ENOMEM), true);
 }
 
 // How a read that did not reach its end ends the load: its reason, or a cancel.
 std::optional<LoadError> errorOf(const QString& path, const FileReadEnd& end)
 {
     if (!end.reason.isEmpty())
-        return failure(path, end.reason);
+        return failure(path, end.reason, end.outOfMemory);
     if (end.cancelled)
         return LoadError{QString(), true};
     return std::nullopt;
@@ -254,8 +259,10 @@ LoadedSource SourceLoader::finish()
     } else {
         decodePiece({}, true);
     }
-    if (m_field == FieldState::Quoted)
+    if (m_field == FieldState::Quoted) {
         m_result.unclosedQuote = true; // the field took the rest of the file
+        m_result.unclosedQuoteLine = m_quoteLine;
+    }
     else if (m_field == FieldState::QuoteInQuoted)
         m_lastQuote = m_result.lines.buffer().size(); // the file ended with the closing quote
     // A last line without a line end, or the one empty line of an empty file.
@@ -372,6 +379,7 @@ void SourceLoader::takeCsvText(std::string_view utf8)
                 // A line end inside quotes is written as a blank, like a tab.
                 buffer += ' ';
                 m_quotedCr = *stop == '\r';
+                ++m_lineEnds;
             }
             continue;
         }
@@ -398,8 +406,10 @@ void SourceLoader::takeCsvText(std::string_view utf8)
             // A quote where nothing of the field has been read opens it; any other is deleted.
             // (No field holds the field separator, and a closed quote is never followed by
             // another one, which would have been a doubled quote inside.)
-            if (buffer.size() == m_lineStart || buffer.back() == csvFieldSeparator)
+            if (buffer.size() == m_lineStart || buffer.back() == csvFieldSeparator) {
                 m_field = FieldState::Quoted;
+                m_quoteLine = m_lineEnds + 1;
+            }
             break;
         case csvFieldSeparator:
             buffer += ' ';
@@ -408,6 +418,7 @@ void SourceLoader::takeCsvText(std::string_view utf8)
         case '\r':
         case '\n':
             endLine();
+            ++m_lineEnds;
             m_matchFrom = buffer.size();
             m_afterCr = *stop == '\r';
             break;
@@ -519,7 +530,7 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
     try {
         return loader->finish();
     } catch (const std::bad_alloc&) {
-        return failure(path, readFailureReason(ENOMEM));
+        return memoryFailure(path);
     }
 }
 
@@ -544,6 +555,7 @@ bool handOnRest(SourceLoader& loader, StreamedSource& result, const LineChunks& 
     result.columnCount = rest.columnCount;
     result.separator = std::move(rest.separator);
     result.unclosedQuote = rest.unclosedQuote;
+    result.unclosedQuoteLine = rest.unclosedQuoteLine;
     if (rest.lines.empty())
         return true;
     result.lineCount += rest.lines.size();
@@ -578,7 +590,7 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
         if (!handOnRest(loader, result, take))
             return LoadError{QString(), true};
     } catch (const std::bad_alloc&) {
-        return failure(path, readFailureReason(ENOMEM));
+        return memoryFailure(path);
     }
     return result;
 }
@@ -602,6 +614,7 @@ StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
             end.cancelled = true;
     } catch (const std::bad_alloc&) {
         end.reason = readFailureReason(ENOMEM);
+        end.outOfMemory = true;
     }
     if (reader && reader->lineTooLong())
         return failure(path, QStringLiteral("Sie enthält eine Zeile von mehr als %1 MiB.")
@@ -612,6 +625,7 @@ StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
     result.columnCount = reader->columnCount();
     result.separator = storedSeparator(separator, quotes);
     result.unclosedQuote = reader->unclosedQuote();
+    result.unclosedQuoteLine = reader->unclosedQuoteLine();
     return result;
 }
 

@@ -62,14 +62,17 @@ struct LoadedSource {
     std::int64_t columnCount = 0;
     // The separator that divides the lines into fields (storedSeparator()).
     std::string separator;
-    // With CSV quotes: a quote was still open at the end of the file.
+    // With CSV quotes: a quote was still open at the end of the file, and the line of the
+    // file (from 1, counting every line end, also those inside quotes) where it opened.
     bool unclosedQuote = false;
+    std::uint64_t unclosedQuoteLine = 0;
 };
 
 // Why a file could not be loaded; nothing of it has been kept.
 struct LoadError {
     QString message; // German, with the path and the reason
     bool cancelled = false;
+    bool outOfMemory = false; // memory ran out: no fault of the file
 };
 
 using LoadResult = std::variant<LoadedSource, LoadError>;
@@ -90,6 +93,7 @@ struct StreamedSource {
     std::int64_t columnCount = 0;
     std::string separator;
     bool unclosedQuote = false;
+    std::uint64_t unclosedQuoteLine = 0;
     FileStamp stamp; // the file as it was read
 };
 
@@ -184,6 +188,8 @@ private:
     bool m_csvQuotes = false;
     FieldState m_field = FieldState::Plain;
     bool m_quotedCr = false;     // a CR inside quotes: an LF right after it is the same line end
+    std::uint64_t m_lineEnds = 0;   // line ends of the file so far, those inside quotes included
+    std::uint64_t m_quoteLine = 0;  // the file's line where the quote open now was opened
     std::size_t m_matchFrom = 0; // buffer offset from which a separator can stand
     std::array<char, 5> m_plainStops{};
     std::array<char, 5> m_quotedStops{};

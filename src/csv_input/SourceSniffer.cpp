@@ -400,6 +400,27 @@ SourceSample readSourceStartAndEnd(const QString& path)
     return sample;
 }
 
+bool isPlainlyNotText(std::string_view sample)
+{
+    if (sample.empty() || sample.starts_with(utf8Mark) || hasUtf16Mark(sample)
+        || hasUtf16Zeros(sample))
+        return false;
+    // ELF programs, gzip, PNG, ZIP (also .xlsx, .docx), PDF.
+    constexpr std::string_view signatures[] = {"\x7F" "ELF", "\x1F\x8B", "\x89PNG",
+                                               "PK\x03\x04", "%PDF-"};
+    for (const std::string_view signature : signatures) {
+        if (sample.starts_with(signature))
+            return true;
+    }
+    // Line ends, tabs, form feeds and the end mark of old DOS files occur in texts; other
+    // control bytes only by mistake, never one in twenty.
+    const auto controls = std::count_if(sample.begin(), sample.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20U && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1AU;
+    });
+    return static_cast<std::size_t>(controls) * 20 > sample.size();
+}
+
 std::optional<SourceEncoding> suggestedEncoding(std::string_view sample, SourceEncoding chosen)
 {
     const auto unlessChosen = [&](SourceEncoding fits) -> std::optional<SourceEncoding> {

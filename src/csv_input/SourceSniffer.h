@@ -108,6 +108,11 @@ struct QuotedFields {
 QuotedFields quotedFieldsHolding(std::string_view sample, SourceEncoding encoding,
                                  std::string_view separator);
 
+// Whether the sample is plainly no text in any of the encodings: the start of a program, an
+// archive, a compressed file or an image, or control bytes (NUL among them) that no text has
+// in that number. UTF-16, which is full of zero bytes, is text.
+bool isPlainlyNotText(std::string_view sample);
+
 struct SourceHints {
     std::optional<SourceEncoding> encoding;
     std::optional<std::string> separator; // judged in the suggested encoding, if any

@@ -6,7 +6,7 @@
 
 namespace zaldora::platform {
 
-// A descriptor open for writing on a new, nameless file in `folder`, or -errno; -EOPNOTSUPP
+// A descriptor open for reading and writing on a new, nameless file in `folder`, or -errno; -EOPNOTSUPP
 // where the system or the file system has no such files.
 int openUnnamedFile(const std::string& folder);
 

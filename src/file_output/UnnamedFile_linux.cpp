@@ -10,7 +10,7 @@ namespace zaldora::platform {
 
 int openUnnamedFile(const std::string& folder)
 {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0)
         return fd;
     // Older kernels and some file systems know no O_TMPFILE.

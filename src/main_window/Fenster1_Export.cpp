@@ -54,7 +54,10 @@ QString Fenster1::buchung_erzeugen()
     std::size_t written = 0;
     QString failure = checkOutputIsNotSource(target, f);
     if (failure.isEmpty())
-        failure = saveTemplatesFile(prepared.plan, zeilen, target, &written);
+        // The window's descriptors are its own connections (the display's among them):
+        // /dev/fd/N names no file a user chose.
+        failure = saveTemplatesFile(prepared.plan, zeilen, target, &written,
+                                    OtherTargets::WriteInPlaceExceptDescriptors);
     if (!failure.isEmpty()) {
         dialogs().showMessage(failure);
         return fehler;

@@ -208,7 +208,7 @@ void Fenster1::Laden()
     Listbox1->scrollToTop();
 
     if (loaded.unclosedQuote)
-        dialogs().showMessage(unclosedQuoteHint());
+        dialogs().showMessage(unclosedQuoteHint(loaded.unclosedQuoteLine));
     offerSourceHints(path, separator);
 }
 

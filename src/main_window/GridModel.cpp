@@ -122,7 +122,9 @@ const GridModel::RowState& GridModel::rowState(int row) const
     state.role = roleOfLine(*plan, at, m_lines->line(at), m_scratch, values);
     if (state.role == LineRole::Record) {
         toWrittenValues(*plan, values, m_amount);
-        checks::checkRecord(values, checks::mappedFields(plan->columns), state.findings);
+        RecordValues written;
+        checks::checkAsWritten(values, checks::mappedFields(plan->columns), written, m_blanked,
+                               state.findings);
     }
     return state;
 }

@@ -6,6 +6,7 @@
 
 #include "csv_input/SourceLines.h"
 #include "record_checks/RecordChecks.h"
+#include "record_checks/RecordFindings.h"
 #include "template_export/TemplateRecord.h"
 
 #include <QAbstractTableModel>
@@ -89,6 +90,7 @@ private:
     mutable std::array<RowState, rowSlots> m_rowStates;
     mutable std::vector<std::string_view> m_scratch;
     mutable std::string m_amount;
+    mutable std::array<std::string, fieldCount> m_blanked; // values with a tab or control, as written
 };
 
 } // namespace zaldora

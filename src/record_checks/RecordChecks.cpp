@@ -103,6 +103,9 @@ constexpr ProblemRow rowOf(Problem problem)
                 "/ - ? : ( ) . , ' + ohne Leerzeichen"};
     case Problem::IdentifierSlashes:
         return {Severity::Hint, "Darf nicht mit / beginnen oder enden und kein // enthalten"};
+    case Problem::ControlCharacters:
+        return {Severity::Hint, "Enthält Steuerzeichen (z. B. Seitenvorschub oder Zeilentrenner); "
+                                "sie werden als Leerzeichen geschrieben"};
     }
     return {Severity::Error, {}}; // not reached: every problem has its case
 }

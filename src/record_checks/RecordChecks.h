@@ -60,6 +60,7 @@ enum class Problem : std::uint8_t {
     IdentifierCharacters,
     MandateReferenceCharacters,
     IdentifierSlashes,
+    ControlCharacters,
 };
 
 Severity severityOf(Problem problem) noexcept;

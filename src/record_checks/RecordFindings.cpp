@@ -1,5 +1,7 @@
 #include "record_checks/RecordFindings.h"
 
+#include "text/TextRules.h"
+
 #include <algorithm>
 
 namespace zaldora::checks {
@@ -37,23 +39,42 @@ RecordFindings::RecordFindings(ExportPlan plan)
     m_scratch.resize(fieldsNeeded(m_plan));
 }
 
+void checkAsWritten(const RecordValues& read, MappedFields mapped, RecordValues& written,
+                    std::array<std::string, fieldCount>& storage, std::vector<Finding>& findings)
+{
+    MappedFields withControls;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const std::string_view value = read[i];
+        written[i] = value;
+        const char* const end = value.data() + value.size();
+        if (value.empty() || text::firstControlCandidate(value.data(), end) == end)
+            continue;
+        withControls[i] = text::holdsControlCharacter(value);
+        std::string& blanked = storage[i];
+        blanked.assign(value);
+        blanked.resize(text::blankControlCharacters(blanked.data(), blanked.size()));
+        written[i] = blanked;
+    }
+    checkRecord(written, mapped, findings);
+    if (withControls.none())
+        return;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (withControls[i])
+            findings.push_back({fieldTable[i].field, Problem::ControlCharacters});
+    }
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return indexOf(a.field) < indexOf(b.field);
+    });
+}
+
 LineRole RecordFindings::look(std::size_t row, std::string_view line)
 {
     m_findings.clear();
-    const LineRole role = roleOfLine(m_plan, row, line, m_scratch, m_values);
+    const LineRole role = roleOfLine(m_plan, row, line, m_scratch, m_read);
     if (role != LineRole::Record)
         return role;
-    toWrittenValues(m_plan, m_values, m_amount);
-    // The writer turns a tab inside a field into a blank, so that a record keeps 13 fields.
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-        std::string_view& value = m_values[i];
-        if (value.find('\t') == std::string_view::npos)
-            continue;
-        m_blanked[i].assign(value);
-        std::replace(m_blanked[i].begin(), m_blanked[i].end(), '\t', ' ');
-        value = m_blanked[i];
-    }
-    checkRecord(m_values, m_mapped, m_findings);
+    toWrittenValues(m_plan, m_read, m_amount);
+    checkAsWritten(m_read, m_mapped, m_values, m_blanked, m_findings);
     return role;
 }
 

@@ -34,6 +34,14 @@ struct RecordTally {
 // j Zeilen übersprungen".
 QString summarySentence(const RecordTally& tally);
 
+// The findings of a record as it is written: `read` holds its twelve values as read (the
+// amount converted where the plan asks); `written` gets them as the writer writes them, a tab
+// or a control character as one blank (kept in `storage` where one changed). The checks run
+// on the written values, and a field that held a control character gets a hint as well.
+// `findings` is cleared first and holds them in field order.
+void checkAsWritten(const RecordValues& read, MappedFields mapped, RecordValues& written,
+                    std::array<std::string, fieldCount>& storage, std::vector<Finding>& findings);
+
 class RecordFindings {
 public:
     explicit RecordFindings(ExportPlan plan);
@@ -41,10 +49,12 @@ public:
     const ExportPlan& plan() const noexcept { return m_plan; }
 
     // Looks at source line `row` (0-based). For a Record, values() then holds the twelve
-    // texts as the writer writes them (amount converted where the plan asks, a tab as a
-    // blank) and findings() their findings, until the next call.
+    // texts as the writer writes them (amount converted where the plan asks, a tab or a
+    // control character as a blank), readValues() the same before the blanks, and
+    // findings() their findings, until the next call.
     LineRole look(std::size_t row, std::string_view line);
     const RecordValues& values() const noexcept { return m_values; }
+    const RecordValues& readValues() const noexcept { return m_read; }
     std::span<const Finding> findings() const noexcept { return m_findings; }
 
     // Looks at lines handed over in chunks, in file order from the first line, and counts
@@ -57,9 +67,10 @@ private:
     ExportPlan m_plan;
     MappedFields m_mapped;
     std::vector<std::string_view> m_scratch;
+    RecordValues m_read{};
     RecordValues m_values{};
     std::string m_amount;
-    std::array<std::string, fieldCount> m_blanked; // values holding a tab, as written
+    std::array<std::string, fieldCount> m_blanked; // values holding a tab or control, as written
     std::vector<Finding> m_findings;
     RecordTally m_tally;
     std::size_t m_nextRow = 0; // the row of the next line walk() is given

@@ -175,6 +175,16 @@ QString writeSettingsFile(const QString& path, const QByteArray& content)
 {
     // The configuration folder may not exist yet on a fresh system.
     int error = makeFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
+    // What the reader refuses as no settings file of ours (a file too large, one it cannot
+    // read) is not overwritten either: it may be anything of the user's.
+    if (error == 0) {
+        const ReadStatus found = readSettingsContent(path).status;
+        if (found == ReadStatus::TooLarge
+            || (found == ReadStatus::Unreadable && QFileInfo(path).isFile()))
+            return QStringLiteral("Die Einstellungen wurden nicht gespeichert: %1 %2 und wird "
+                                  "nicht überschrieben.")
+                .arg(QDir::toNativeSeparators(path), reasonFor(found));
+    }
     // Only a regular file is replaced: a device or a pipe at that place stays what it is.
     if (error == 0)
         error = writeOutputFile(path, OtherTargets::Refuse, [&](QIODevice& out) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QIODevice>
-#include <QTemporaryFile>
+#include <QString>
 
 namespace zaldora {
 
@@ -25,16 +25,24 @@ public:
     bool release();
     bool released() const noexcept { return m_released; }
 
+    // When the temporary file failed (it could not be made, written, emptied or read): the
+    // German message naming the folder for temporary files and the real reason; else empty.
+    // A failure of the output itself is its own, in errorString().
+    const QString& heldFailure() const noexcept { return m_heldFailure; }
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    bool failHeld(int error);
     bool fail(const QString& reason);
 
     QIODevice& m_target;
-    QTemporaryFile m_held;
+    QString m_folder; // the folder for temporary files
+    int m_fd = -1;
     bool m_released = false;
+    QString m_heldFailure;
 };
 
 } // namespace zaldora

@@ -28,7 +28,7 @@ SinglePassExport::SinglePassExport(const ConversionSettings& settings, std::stri
                                    QIODevice& out)
     : m_plan(uncheckedPlan(settings, 0, separator)),
       m_marker(textInStoredLines(settings.startMarker, settings, separator)),
-      m_held(std::in_place, out), m_writer(m_plan, *m_held),
+      m_holdToEnd(!m_marker.empty() || settings.csvQuotes), m_held(std::in_place, out), m_writer(m_plan, *m_held),
       m_rewind([this] { return m_held->drop(); }), m_writes(!anyNegative(m_plan))
 {
 }
@@ -59,7 +59,7 @@ bool SinglePassExport::take(const CleanLine& line)
 
 bool SinglePassExport::settled(std::int64_t columnCount)
 {
-    if (!m_marker.empty())
+    if (m_holdToEnd)
         return false;
     // The checks run again only when the count has grown.
     if (columnCount != m_checkedCount) {

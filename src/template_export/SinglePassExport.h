@@ -29,8 +29,9 @@ public:
     SinglePassExport(const ConversionSettings& settings, std::string_view separator, QIODevice& out,
                      std::function<bool()> rewind);
     // Into an output that cannot be rewound (standard output, a pipe, a device): the records
-    // are held back until they are sure to stay, which without a Datenanfang text is as soon
-    // as the column checks pass, else at the end.
+    // are held back until they are sure to stay, which without a Datenanfang text and
+    // without CSV quotes is as soon as the column checks pass, else at the end: a quote
+    // left open at the end would have swallowed the records after it.
     SinglePassExport(const ConversionSettings& settings, std::string_view separator,
                      QIODevice& out);
     ~SinglePassExport();
@@ -48,12 +49,16 @@ public:
     QString finish(std::int64_t columnCount);
     // Whether the output refused a write (or could not be emptied).
     bool outputFailed() const noexcept { return m_outputFailed; }
+    // When the records held back could not be kept in the folder for temporary files: the
+    // message naming it and the reason (HeldOutput::heldFailure()); else empty.
+    QString heldFailure() const { return m_held ? m_held->heldFailure() : QString(); }
 
 private:
     bool settled(std::int64_t columnCount);
 
     ExportPlan m_plan;
     std::string m_marker;
+    bool m_holdToEnd = false;
     std::optional<HeldOutput> m_held;
     RecordWriter m_writer;
     std::function<bool()> m_rewind;

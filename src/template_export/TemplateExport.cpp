@@ -122,11 +122,12 @@ __attribute__((always_inline)) inline char* copyField(char* to, std::string_view
 }
 
 // One record: the account, the twelve fields, tabs between them and a line feed. A tab inside
-// a field would add a field to the record, so it goes out as one blank.
+// a field would add a field to the record, and a control character would end its line for
+// some readers: each goes out as one blank. `mayHoldControls`: the fields may hold either.
 // The values are mostly views of the lines' `text`; `paddedAccount` is the account followed
 // by blanks that may be read.
 void writeRecord(BufferedSink& sink, std::string_view account, std::string_view paddedAccount,
-                 const std::array<std::string_view, fieldCount>& values, bool mayHoldTabs,
+                 const std::array<std::string_view, fieldCount>& values, bool mayHoldControls,
                  std::string_view text)
 {
     std::size_t size = account.size() + fieldCount + 1;
@@ -138,22 +139,24 @@ void writeRecord(BufferedSink& sink, std::string_view account, std::string_view 
             *at++ = '\t';
             char* const field = at;
             at = copyField(at, value, text);
-            if (mayHoldTabs)
-                std::replace(field, at, '\t', ' ');
+            if (mayHoldControls)
+                at = field + text::blankControlCharacters(field, static_cast<std::size_t>(at - field));
         }
         *at = '\n';
-        sink.advance(size);
+        sink.advance(static_cast<std::size_t>(at + 1 - begin));
         return;
     }
     // A record larger than the whole buffer goes out in pieces.
     sink.append(account);
+    std::string blanked;
     for (std::string_view value : values) {
         sink.put('\t');
-        for (std::size_t tab = mayHoldTabs ? value.find('\t') : std::string_view::npos;
-             tab != std::string_view::npos; tab = value.find('\t')) {
-            sink.append(value.substr(0, tab));
-            sink.put(' ');
-            value.remove_prefix(tab + 1);
+        if (mayHoldControls && value.data() != nullptr
+            && text::firstControlCandidate(value.data(), value.data() + value.size())
+                   < value.data() + value.size()) {
+            blanked.assign(value);
+            blanked.resize(text::blankControlCharacters(blanked.data(), blanked.size()));
+            value = blanked;
         }
         sink.append(value);
     }
@@ -167,13 +170,17 @@ RecordWriter::RecordWriter(const ExportPlan& plan, QIODevice& out)
 {
     // Each line is split only as far as the highest mapped column.
     m_fields.resize(fieldsNeeded(plan));
-    // The account is copied into every record: padded, it goes in fixed moves too.
-    m_paddedAccount = plan.accountName + std::string(shortField, ' ');
+    // The account is copied into every record: padded, it goes in fixed moves too. A tab or
+    // a control character in it is written as in a field.
+    m_paddedAccount = plan.accountName;
+    m_accountSize = text::blankControlCharacters(m_paddedAccount.data(), m_paddedAccount.size());
+    m_paddedAccount.resize(m_accountSize);
+    m_paddedAccount += std::string(shortField, ' ');
 }
 
 std::string_view RecordWriter::account() const
 {
-    return std::string_view(m_paddedAccount).substr(0, m_plan.accountName.size());
+    return std::string_view(m_paddedAccount).substr(0, m_accountSize);
 }
 
 RecordWriter::~RecordWriter() = default;
@@ -184,14 +191,13 @@ bool RecordWriter::write(const SourceLines& lines)
     BufferedSink& sink = *m_sink;
     RecordValues values;
 
-    // Tabs are rare in a source whose separator is not a tab, so they are sought ahead through
-    // the lines' common buffer instead of line by line: `nextTab` is the first tab at or after
-    // the current line (or the buffer's end). With a tab as the separator no field holds one.
-    const bool fieldsMayHoldTabs = plan.separator != "\t";
+    // Tabs and control characters are rare, so they are sought ahead through the lines'
+    // common buffer instead of line by line: `nextControl` is the first byte at or after the
+    // current line (or the buffer's end) where one may begin.
     const char* const textEnd = lines.empty() ? nullptr : lines[0].data() + lines.textBytes();
     const std::string_view allText =
         lines.empty() ? std::string_view() : std::string_view(lines[0].data(), lines.textBytes());
-    const char* nextTab = nullptr;
+    const char* nextControl = nullptr;
 
     // The start row is the heading line: its own record is never written.
     const std::size_t first = m_nextRow;
@@ -202,16 +208,10 @@ bool RecordWriter::write(const SourceLines& lines)
         if (roleOfLine(plan, first + r, line, m_fields, values) != LineRole::Record)
             continue;
         toWrittenValues(plan, values, m_amount);
-        bool mayHoldTabs = false;
-        if (fieldsMayHoldTabs) {
-            if (nextTab == nullptr || nextTab < line.data()) {
-                const void* tab =
-                    std::memchr(line.data(), '\t', static_cast<std::size_t>(textEnd - line.data()));
-                nextTab = tab != nullptr ? static_cast<const char*>(tab) : textEnd;
-            }
-            mayHoldTabs = nextTab < line.data() + line.size();
-        }
-        writeRecord(sink, account(), m_paddedAccount, values, mayHoldTabs, allText);
+        if (nextControl == nullptr || nextControl < line.data())
+            nextControl = text::firstControlCandidate(line.data(), textEnd);
+        const bool mayHoldControls = nextControl < line.data() + line.size();
+        writeRecord(sink, account(), m_paddedAccount, values, mayHoldControls, allText);
         ++m_records;
     }
     return sink.ok();
@@ -227,9 +227,10 @@ bool RecordWriter::writeLine(std::string_view line, const char* readableEnd,
     if (roleOfLine(m_plan, row, line, m_fields, values, separators) != LineRole::Record)
         return true;
     toWrittenValues(m_plan, values, m_amount);
-    const bool mayHoldTabs =
-        m_plan.separator != "\t" && !line.empty() && std::memchr(line.data(), '\t', line.size());
-    writeRecord(*m_sink, account(), m_paddedAccount, values, mayHoldTabs,
+    const bool mayHoldControls =
+        text::firstControlCandidate(line.data(), line.data() + line.size())
+        < line.data() + line.size();
+    writeRecord(*m_sink, account(), m_paddedAccount, values, mayHoldControls,
                 std::string_view(line.data(), static_cast<std::size_t>(readableEnd - line.data())));
     ++m_records;
     return m_sink->ok();
@@ -260,9 +261,10 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
     return written;
 }
 
-QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write)
+QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write,
+                          OtherTargets others)
 {
-    const OutputOutcome outcome = writeOutputFile(path, OtherTargets::WriteInPlace, write);
+    const OutputOutcome outcome = writeOutputFile(path, others, write);
     if (outcome.error == 0)
         return {};
     QString message = QStringLiteral("Die Vorlagendatei konnte nicht gespeichert werden:\n%1\n\n%2")
@@ -285,10 +287,11 @@ QString checkOutputIsNotSource(const QString& output, const QString& source)
 }
 
 QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path,
-                          std::size_t* recordCount)
+                          std::size_t* recordCount, OtherTargets others)
 {
     return saveTemplatesFile(
-        path, [&](QIODevice& out) { return writeTemplateRecords(plan, lines, out, recordCount); });
+        path, [&](QIODevice& out) { return writeTemplateRecords(plan, lines, out, recordCount); },
+        others);
 }
 
 } // namespace zaldora

@@ -4,6 +4,7 @@
 
 #include "conversion/ExportPlan.h"
 #include "csv_input/SourceLines.h"
+#include "file_output/FileOutput.h"
 
 #include <QString>
 
@@ -57,7 +58,8 @@ private:
     std::unique_ptr<BufferedSink> m_sink;
     std::vector<std::string_view> m_fields;
     std::string m_amount;        // a converted amount of the record being written
-    std::string m_paddedAccount; // the account name and blanks after it
+    std::string m_paddedAccount; // the account name as written and blanks after it
+    std::size_t m_accountSize = 0;
     std::size_t m_nextRow = 0;   // the source line index of the next line handed over
     std::size_t m_records = 0;
 };
@@ -75,12 +77,15 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
 // an open descriptor (/dev/stdout) is written in place. Returns the empty text
 // when the file was written, otherwise a German message naming the path and the reason.
 // The number of records written goes to `recordCount` where one is given.
+// `others`: what becomes of a name that is not a regular file's (FileOutput.h).
 QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path,
-                          std::size_t* recordCount = nullptr);
+                          std::size_t* recordCount = nullptr,
+                          OtherTargets others = OtherTargets::WriteInPlace);
 
 // The same with the records written into the opened file by `write`; when it returns false,
 // the file is dropped and the message tells of a failed write.
-QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write);
+QString saveTemplatesFile(const QString& path, const std::function<bool(QIODevice& out)>& write,
+                          OtherTargets others = OtherTargets::WriteInPlace);
 
 // The German message when `output` is the very file `source` (also through a link or under
 // another name), which writing would destroy; the empty text otherwise.

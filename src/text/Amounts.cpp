@@ -13,12 +13,15 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isMark(char c) { return c == '.' || c == ',' || c == '\''; }
+bool isMark(char c) { return c == '.' || c == ',' || c == '\'' || c == ' '; }
 
-// The text without currency signs, currency codes and white space, with the typographic
-// apostrophe and minus sign in their ASCII forms; none when anything else stands in it that
-// is not ASCII.
-std::optional<std::string> withoutCurrencyAndBlanks(std::string_view text)
+// Stands for a currency sign or code in the text as withCurrencyAndBlanksMarked gives it.
+constexpr char currencyMark = '\x01';
+
+// The text with each currency sign or code as currencyMark, each white space (also no-break
+// spaces) as one blank, and the typographic apostrophe and minus sign in their ASCII forms;
+// none when anything else stands in it that is not ASCII.
+std::optional<std::string> withCurrencyAndBlanksMarked(std::string_view text)
 {
     constexpr std::array<std::string_view, 4> currencies = {"\xE2\x82\xAC", "EUR", "CHF", "$"};
     std::string out;
@@ -29,6 +32,7 @@ std::optional<std::string> withoutCurrencyAndBlanks(std::string_view text)
                          [&](std::string_view c) { return text.substr(at).starts_with(c); });
         if (found != currencies.end()) {
             at += found->size();
+            out += currencyMark;
             continue;
         }
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -41,12 +45,12 @@ std::optional<std::string> withoutCurrencyAndBlanks(std::string_view text)
         const char32_t cp = codePointOf(text.substr(at, length));
         at += length;
         if (isWhiteSpace(cp))
-            continue;
-        if (cp == U'\u2019')
+            out += ' ';
+        else if (cp == U'\u2019')
             out += '\'';
         else if (cp == U'\u2212')
             out += '-';
-        else if (cp < 0x80)
+        else if (cp < 0x80 && cp != static_cast<unsigned char>(currencyMark))
             out += static_cast<char>(cp);
         else
             return std::nullopt;
@@ -82,17 +86,29 @@ std::optional<std::string> ungrouped(std::string_view digits, char mark)
 std::string convertedAmount(std::string_view text)
 {
     const std::string unchanged(text);
-    const std::optional<std::string> cleaned = withoutCurrencyAndBlanks(text);
-    if (!cleaned || cleaned->empty())
+    const std::optional<std::string> marked = withCurrencyAndBlanksMarked(text);
+    if (!marked)
         return unchanged;
-    std::string_view body = *cleaned;
+    std::string_view body = *marked;
 
+    // Currency and blanks only at either end, with the sign among them: inside the number a
+    // currency would join two numbers into one ("5 EUR 3" is no 53.00).
+    const auto isEdge = [](char c) { return c == ' ' || c == currencyMark; };
     bool negative = false;
-    if (body.front() == '-' || body.front() == '+') {
-        negative = body.front() == '-';
+    bool hasSign = false;
+    while (!body.empty() && (isEdge(body.front()) || (!hasSign && (body.front() == '-'
+                                                                   || body.front() == '+')))) {
+        if (!isEdge(body.front())) {
+            hasSign = true;
+            negative = body.front() == '-';
+        }
         body.remove_prefix(1);
-    } else if (body.back() == '-') {
-        negative = true;
+    }
+    while (!body.empty() && (isEdge(body.back()) || (!hasSign && body.back() == '-'))) {
+        if (!isEdge(body.back())) {
+            hasSign = true;
+            negative = true;
+        }
         body.remove_suffix(1);
     }
     if (body.empty()
@@ -115,8 +131,12 @@ std::string convertedAmount(std::string_view text)
             decimal = ',';
         }
     } else if (lastDot != std::string_view::npos) {
-        if (count('.') == 1 && !(digitsAfter(lastDot) == 3 && lastDot > 0))
+        if (count('.') == 1) {
+            // "1.230" is 1230 in a German export and 1.23 in an English one: no guess.
+            if (digitsAfter(lastDot) == 3 && lastDot > 0)
+                return unchanged;
             decimal = '.';
+        }
     }
 
     std::string_view wholePart = body;

@@ -48,6 +48,15 @@ struct WordBlocks {
     // The high bit of every byte from 0x80 up.
     static Mask nonAscii(Block block) { return block & 0x8080808080808080ULL; }
 
+    // The high bit of every byte below `n` (1 to 0x80), exactly: the sum in each byte stays
+    // below 0x100, so no carry crosses a byte.
+    static Mask below(Block block, unsigned char n)
+    {
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+        const std::uint64_t t = (block & low7) + 0x0101010101010101ULL * (0x80U - n);
+        return ~t & ~block & ~low7;
+    }
+
     // The number of marked bytes: one bit per byte moved to the bottom and the bytes summed
     // by a multiplication (the sum, at most 8, cannot carry).
     static std::size_t count(Mask mask)
@@ -74,6 +83,14 @@ struct Sse2Blocks {
     }
 
     static Mask nonAscii(Block block) { return static_cast<Mask>(_mm_movemask_epi8(block)); }
+
+    // Every byte below `n` (1 to 0x80): those that the unsigned minimum with n - 1 leaves.
+    static Mask below(Block block, unsigned char n)
+    {
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(n - 1));
+        return static_cast<Mask>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, limit), block)));
+    }
 
     // The number of marked bytes, by a table per half: without the processor's own bit count
     // (not every x86-64 has one) std::popcount becomes a library call.

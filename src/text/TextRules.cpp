@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -274,6 +275,101 @@ bool isBlank(std::string_view text)
         at += length;
     }
     return true;
+}
+
+namespace {
+
+// The length of the control character at `p` (tabs not counted), 0 when none begins there.
+std::size_t controlLengthAt(const char* p, const char* end)
+{
+    const auto b = static_cast<unsigned char>(*p);
+    if ((b < 0x20U && b != '\t') || b == 0x7FU)
+        return 1;
+    if (b == 0xC2U && end - p >= 2 && static_cast<unsigned char>(p[1]) >= 0x80U
+        && static_cast<unsigned char>(p[1]) <= 0x9FU)
+        return 2;
+    if (b == 0xE2U && end - p >= 3 && static_cast<unsigned char>(p[1]) == 0x80U
+        && (static_cast<unsigned char>(p[2]) == 0xA8U
+            || static_cast<unsigned char>(p[2]) == 0xA9U))
+        return 3;
+    return 0;
+}
+
+} // namespace
+
+const char* firstControlCandidate(const char* p, const char* end)
+{
+    using Blocks = NativeBlocks;
+    while (end - p >= static_cast<std::ptrdiff_t>(Blocks::size)) {
+        const auto block = Blocks::load(p);
+        const auto marked = Blocks::below(block, 0x20) | Blocks::equal(block, '\x7F')
+                            | Blocks::equal(block, '\xC2') | Blocks::equal(block, '\xE2');
+        if (marked != 0)
+            return p + firstMarked<Blocks>(marked);
+        p += Blocks::size;
+    }
+    for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x20U || b == 0x7FU || b == 0xC2U || b == 0xE2U)
+            return p;
+    }
+    return end;
+}
+
+bool holdsControlCharacter(std::string_view text)
+{
+    const char* const end = text.data() + text.size();
+    for (const char* p = firstControlCandidate(text.data(), end); p < end;
+         p = firstControlCandidate(p + 1, end)) {
+        if (controlLengthAt(p, end) > 0)
+            return true;
+    }
+    return false;
+}
+
+std::size_t blankControlCharacters(char* text, std::size_t size)
+{
+    const char* const end = text + size;
+    const char* from = firstControlCandidate(text, end);
+    char* to = text + (from - text);
+    while (from < end) {
+        const std::size_t length = *from == '\t' ? 1 : controlLengthAt(from, end);
+        if (length > 0) {
+            *to++ = ' ';
+            from += length;
+            continue;
+        }
+        const char* const next = firstControlCandidate(from + 1, end);
+        std::memmove(to, from, static_cast<std::size_t>(next - from));
+        to += next - from;
+        from = next;
+    }
+    return static_cast<std::size_t>(to - text);
+}
+
+std::string escapedControlCharacters(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end;) {
+        if (*p == '\t') {
+            out += ' ';
+            ++p;
+            continue;
+        }
+        const std::size_t length = controlLengthAt(p, end);
+        if (length == 0) {
+            out += *p++;
+            continue;
+        }
+        const char32_t cp = codePointOf(std::string_view(p, length));
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(cp));
+        out += escape;
+        p += length;
+    }
+    return out;
 }
 
 } // namespace zaldora::text

@@ -58,4 +58,22 @@ char32_t codePointOf(std::string_view utf8);
 // Whether a text is empty or holds nothing but white space.
 bool isBlank(std::string_view text);
 
+// Control characters that must not reach the templates file: a reader that splits lines by
+// Unicode takes some of them for a line end (VT, FF, NEL, U+2028, U+2029), and a terminal
+// acts on others (ESC). They are every C0 control but the tab, DEL, every C1 control
+// (U+0080 to U+009F) and the two Unicode separators U+2028 and U+2029.
+bool holdsControlCharacter(std::string_view text);
+
+// Where in [p, end) a tab or a control character may begin, found a block at a time: the
+// first byte below 0x20, DEL, or a lead byte 0xC2 or 0xE2; `end` when there is none.
+const char* firstControlCandidate(const char* p, const char* end);
+
+// Rewrites the `size` bytes at `text` with each tab and each control character as one
+// blank, as the templates file holds them; returns the new size (at most `size`).
+std::size_t blankControlCharacters(char* text, std::size_t size);
+
+// The text for a terminal: each control character as the escape \u001B (four hex digits),
+// a tab as the blank that is written for it.
+std::string escapedControlCharacters(std::string_view text);
+
 } // namespace zaldora::text

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -18,9 +19,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), folder.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder.path());
         process.start(converter, arguments);
@@ -138,7 +143,10 @@ protected:
     // The converter run directly, so that its own peak memory can be read when it ends;
     // standard output and error go to files. It may use at most `addressSpace` bytes of
     // memory and is killed after `seconds`.
-    Outcome runMeasured(const QStringList& arguments, rlim_t addressSpace, int seconds) const
+    // `inChild`: done in the converter's process before it starts, e.g. to close or open a
+    // descriptor it inherits.
+    Outcome runMeasured(const QStringList& arguments, rlim_t addressSpace, int seconds,
+                        const std::function<void()>& inChild = {}) const
     {
         std::vector<std::string> words{converter.toStdString()};
         for (const QString& a : arguments)
@@ -166,6 +174,10 @@ protected:
             const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(where.c_str()))
                 ::_exit(127);
+            ::close(o);
+            ::close(e);
+            if (inChild)
+                inChild();
             ::execve(argv[0], argv.data(), environment.data());
             ::_exit(127);
         }
@@ -194,6 +206,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QMap<QString, QString> extraEnvironment; // set for the runs of run()
 };
 
 const QByteArray paymentsLines = "Vorlage;Kunde\nV1;Meier\nV2;Schulz\n";
@@ -633,6 +646,114 @@ TEST_F(ConverterTest, aSourceWithoutLineEndsEndsAtTheLineLimitWithExitCodeTwoAnd
         EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
         expectPeakBelow(r, 256 * mebibyte + 64 * mebibyte);
     }
+    // The check reads a device once and keeps its lines: the same limit ends it.
+    const Outcome checked = runMeasured({"/dev/zero", "--pruefen", "--vorlagenname", "1"},
+                                        rlim_t{2} << 30U, 60);
+    EXPECT_EQ(checked.exitCode, 2);
+    EXPECT_TRUE(checked.err.startsWith("Datei /dev/zero kann nicht gelesen werden. Sie enthält "
+                                       "eine Zeile von mehr als 256 MiB."))
+        << checked.err.toStdString();
+    EXPECT_EQ(checked.out, QByteArray());
+    expectPeakBelow(checked, 256 * mebibyte + 64 * mebibyte);
+}
+
+// "-o /dev/fd/4" names what the caller handed over as descriptor 4. When nothing was, the
+// number is no file of the converter's own either: it refuses, and nothing is written.
+TEST_F(ConverterTest, aDescriptorsNameIsWrittenOnlyWhenTheCallerHandedItOver)
+{
+    const QString input = source(paymentsLines);
+    const QString log = path("log.txt");
+    ASSERT_TRUE(writeBytes(log, "frühere Zeile\n"));
+    const std::string logName = log.toStdString();
+    const auto handOver = [&logName] {
+        const int fd = ::open(logName.c_str(), O_WRONLY | O_APPEND);
+        if (fd >= 0 && fd != 4) {
+            ::dup2(fd, 4);
+            ::close(fd);
+        }
+    };
+    const auto closeFour = [] { ::close(4); };
+    const QStringList options{"--konto", "Giro", "--vorlagenname", "1", "--klientenname", "2"};
+    for (const QStringList& more : {QStringList{}, QStringList{"--datenanfang", "Vorlage"}}) {
+        SCOPED_TRACE(more.join(' ').toStdString());
+        const Outcome given =
+            runMeasured(QStringList{input, "-o", "/dev/fd/4"} + options + more, RLIM_INFINITY, 60,
+                        handOver);
+        EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+        EXPECT_EQ(readAll(log), "frühere Zeile\n" + paymentsRecords);
+        ASSERT_TRUE(writeBytes(log, "frühere Zeile\n"));
+
+        const Outcome closed =
+            runMeasured(QStringList{input, "-o", "/dev/fd/4"} + options + more, RLIM_INFINITY, 60,
+                        closeFour);
+        EXPECT_EQ(closed.exitCode, 4);
+        EXPECT_TRUE(closed.err.contains("/dev/fd/4")) << closed.err.toStdString();
+        EXPECT_TRUE(closed.err.contains("nicht geöffnet übergeben")) << closed.err.toStdString();
+        EXPECT_EQ(closed.out, QByteArray());
+        EXPECT_EQ(readAll(log), "frühere Zeile\n");
+    }
+    // A closed standard output is no place either, and no file takes its number.
+    const Outcome noOutput = runMeasured(QStringList{input, "-o", "-"} + options, RLIM_INFINITY,
+                                         60, [] { ::close(1); });
+    EXPECT_EQ(noOutput.exitCode, 4);
+    EXPECT_TRUE(noOutput.err.contains("Standardausgabe")) << noOutput.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+}
+
+// Records held back for standard output or a device wait in the folder for temporary files;
+// when that fails, the message names the folder and the real reason, and nothing is written.
+TEST_F(ConverterTest, anUnusableTemporaryFolderIsNamedWithTheRealReason)
+{
+    const QString input = source(paymentsLines);
+    const QStringList options{input,           "--konto",        "Giro", "--datenanfang",
+                              "Vorlage",       "--vorlagenname", "1",    "--klientenname",
+                              "2",             "-o",             "-"};
+    const QString missing = path("fehlt");
+    extraEnvironment.insert(QStringLiteral("TMPDIR"), missing);
+    const Outcome noFolder = run(options);
+    EXPECT_EQ(noFolder.exitCode, 4);
+    EXPECT_TRUE(noFolder.err.contains(("(" + missing + ")").toUtf8())) << noFolder.err.toStdString();
+    EXPECT_TRUE(noFolder.err.contains("Der Ordner ist nicht vorhanden.")) << noFolder.err.toStdString();
+    EXPECT_FALSE(noFolder.err.contains("Unknown error")) << noFolder.err.toStdString();
+    EXPECT_EQ(noFolder.out, QByteArray());
+
+    // A temporary file that may not grow: the write into it fails part-way.
+    extraEnvironment.insert(QStringLiteral("TMPDIR"), folder.path());
+    const Outcome full = run(options, 8);
+    EXPECT_EQ(full.exitCode, 4);
+    EXPECT_TRUE(full.err.contains("Die Datei würde größer, als hier erlaubt ist."))
+        << full.err.toStdString();
+    EXPECT_FALSE(full.err.contains("abgebrochen")) << full.err.toStdString();
+    EXPECT_EQ(full.out, QByteArray());
+}
+
+// "--encoding auto" would read any bytes as some encoding and write templates of garbage: a
+// file that is plainly no text is refused, and a UTF-16 file full of zero bytes is not.
+TEST_F(ConverterTest, automaticEncodingRefusesAFileThatIsPlainlyNoText)
+{
+    std::mt19937 random(24);
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise.append(static_cast<char>(random() & 0xFFU));
+    const std::pair<const char*, QByteArray> binaries[] = {
+        {"program", QByteArray("\x7F" "ELF\x02\x01\x01", 7) + QByteArray(57, '\0') + "a;b\n"},
+        {"gzip", QByteArray("\x1F\x8B\x08\x00", 4) + "a;b\nc;d\n"},
+        {"image", QByteArray("\x89PNG\r\n\x1A\n", 8) + "a;b\n"},
+        {"random bytes", noise},
+    };
+    for (const auto& [what, bytes] : binaries) {
+        SCOPED_TRACE(what);
+        const Outcome r = run({source(bytes), "--konto", "Giro", "--encoding", "auto",
+                               "--vorlagenname", "1", "--klientenname", "2"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("offenbar keine Textdatei")) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+    }
+    const Outcome text = run({source(QByteArray::fromStdString(utf16Bytes(u"Vorlage;Name\r\nV1;Meier\r\n"))),
+                              "--konto", "Giro", "--encoding", "auto", "--vorlagenname", "1",
+                              "--klientenname", "2", "-o", "-"});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, record("Giro", {"V1", "Meier"}));
 }
 
 // A pipe is read once, as it arrives, without keeping its lines.
@@ -846,6 +967,35 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
                      "IBAN beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE")
              + "1 Vorlagen, davon 1 mit Fehlern, 0 mit Hinweisen; 2 Zeilen übersprungen\n",
          5},
+        {"a quote left open is an error of the file, named by the line where it opened",
+         "Datum;Name\n\"01.12.2026;Meier\n02.12.2026;Schulz\n03.12.2026;Bauer\n",
+         {"--pruefen", "--anfuehrungszeichen", "--vorlagenname", "1", "--klientenname", "2"},
+         findingLine(2, "Klientenname", "", "Klientenname fehlt")
+             + "2\t\t\tDas Anführungszeichen in Zeile 2 ist bis zum Ende der Datei nicht "
+               "geschlossen; alle Zeilen danach stünden in einem Feld.\n"
+               "1 Vorlagen, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+         5},
+        {"an amount that cannot be converted without a guess stays and is an error",
+         "Vorlage;Betrag\nV1;5 EUR 3\nV2;1.230\nV3;1 234,50 EUR\n",
+         {"--pruefen", "--betraege-umwandeln", "--vorlagenname", "1", "--betrag", "2"},
+         findingLine(2, "Betrag", "5 EUR 3", "Betrag hat nicht die Form 1234.56")
+             + findingLine(3, "Betrag", "1.230", "Betrag hat nicht die Form 1234.56")
+             + "3 Vorlagen, davon 2 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+         5},
+        {"a control character is shown escaped, and hinted at",
+         "Vorlage;Name\nV1;Meier\x1B[2J\nV2;Schulz\xE2\x80\xA8" "Bauer\n",
+         {"--pruefen", "--encoding", "UTF-8", "--vorlagenname", "1", "--klientenname", "2"},
+         findingLine(2, "Klientenname", "Meier\\u001B[2J",
+                     "Enthält Zeichen außerhalb des SEPA-Zeichensatzes, die die Bank ersetzen "
+                     "kann")
+             + findingLine(2, "Klientenname", "Meier\\u001B[2J",
+                           "Enthält Steuerzeichen (z. B. Seitenvorschub oder Zeilentrenner); sie "
+                           "werden als Leerzeichen geschrieben")
+             + findingLine(3, "Klientenname", "Schulz\\u2028Bauer",
+                           "Enthält Steuerzeichen (z. B. Seitenvorschub oder Zeilentrenner); sie "
+                           "werden als Leerzeichen geschrieben")
+             + "2 Vorlagen, davon 0 mit Fehlern, 2 mit Hinweisen; 0 Zeilen übersprungen\n",
+         0},
         {"a tab inside a value is shown as the blank written",
          "Vorlage;Typ\nV1;sepa\tdebit\n",
          {"--pruefen", "--vorlagenname", "1", "--typ", "2"},
@@ -869,6 +1019,45 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
         EXPECT_EQ(pipe.out, c.expected);
     }
     EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
+}
+
+// Control characters from the source or the account name would end a line for a reader that
+// splits by Unicode, or act on a terminal: each is written as a blank, as a tab is.
+TEST_F(ConverterTest, controlCharactersAreWrittenAsBlanks)
+{
+    const QString input = source("Vorlage;Name\nV1;a\x0B" "b\x0C" "c\xC2\x85" "d\n"
+                                 "V2;e\xE2\x80\xA8" "f\xE2\x80\xA9" "g\x1B[2J\n");
+    for (const QStringList& more : {QStringList{}, QStringList{"--anfuehrungszeichen"}}) {
+        const Outcome r = run(QStringList{input, "--konto", QStringLiteral("Gi\u2028ro"),
+                                          "--encoding", "UTF-8", "--vorlagenname", "1",
+                                          "--klientenname", "2", "-o", "-"}
+                              + more);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, record("Gi ro", {"V1", "a b c d"}) + record("Gi ro", {"V2", "e f g [2J"}));
+    }
+}
+
+// A quote left open would take every later payment into one field of one template: the
+// conversion refuses the file and writes nothing, into a file or standard output.
+TEST_F(ConverterTest, aQuoteLeftOpenWritesNothingAndNamesTheLineWhereItOpened)
+{
+    const QString input = source("Datum;Name\n\"a\nb\";X\n\"01.12.2026;Meier\n"
+                                 "02.12.2026;Schulz\n03.12.2026;Bauer\n");
+    const QString existing = path("Vorlagen.txt");
+    for (const char* output : {"Vorlagen.txt", "neu.txt", "-"}) {
+        SCOPED_TRACE(output);
+        ASSERT_TRUE(writeBytes(existing, "alt\n"));
+        const Outcome r = run({input, "--konto", "Giro", "--anfuehrungszeichen",
+                               "--vorlagenname", "1", "--klientenname", "2", "-o", output});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("Das Anführungszeichen in Zeile 4 ist bis zum Ende der Datei "
+                                   "nicht geschlossen"))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Es wurde nichts geschrieben.")) << r.err.toStdString();
+        EXPECT_EQ(r.out, QByteArray());
+        EXPECT_EQ(readAll(existing), "alt\n");
+        EXPECT_FALSE(QFileInfo::exists(path("neu.txt")));
+    }
 }
 
 // Bank exports in their real shapes (preamble, heading, quoted fields, "1.234,56", a balance

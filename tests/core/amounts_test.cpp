@@ -22,7 +22,7 @@ TEST(ConvertedAmount, givesAPointAndTwoDecimalsOrLeavesTheTextAsItIs)
         {"0", "0.00"},
         {"007", "7.00"},
         {"12.5", "12.50"},
-        {"12.500", "12500.00"}, // three digits after a lone point: German thousands
+        {"12.500", "12.500"}, // three digits after a lone point: thousands or decimals
         {"98765432109876543210,99", "98765432109876543210.99"},
         // German decimal comma and thousands points.
         {"1.234,5", "1234.50"},
@@ -43,9 +43,10 @@ TEST(ConvertedAmount, givesAPointAndTwoDecimalsOrLeavesTheTextAsItIs)
         {"1,23.4", "1,23.4"}, // a group of two after the first
         {"1.2.3,00", "1.2.3,00"},
         {"1.234,5,6", "1.234,5,6"}, // two decimal marks
-        // "1.234" alone: a thousands point, as German bank exports write it.
-        {"1.234", "1234.00"},
-        {"1.000", "1000.00"},
+        // "1.230" alone: German thousands or English decimals; no guess either way.
+        {"1.230", "1.230"},
+        {"1.000", "1.000"},
+        {"-1.234 \xE2\x82\xAC", "-1.234 \xE2\x82\xAC"},
         {"1.234.567", "1234567.00"},
         {".234", ".234"}, // nothing before the point: a decimal point with three decimals
         {"1'234.50", "1234.50"},
@@ -70,6 +71,18 @@ TEST(ConvertedAmount, givesAPointAndTwoDecimalsOrLeavesTheTextAsItIs)
          "345,67\t",
          "12345.67"}, // narrow no-break space
         {" 5 ", "5.00"},
+        {"1 234,56", "1234.56"},
+        {"1 234 567", "1234567.00"},
+        {"EUR -1 234,56", "-1234.56"},
+        // Inside the number a currency or a blank that groups no thousands joins two numbers:
+        // left as it is, for the record checks to find.
+        {"5 EUR 3", "5 EUR 3"},
+        {"1 2", "1 2"},
+        {"100 $ 50", "100 $ 50"},
+        {"1$000", "1$000"},
+        {"12 34,56", "12 34,56"},
+        {"1  234", "1  234"},
+        {"1 234.567,00", "1 234.567,00"},
         // Signs.
         {"+5", "5.00"},
         {"-5", "-5.00"},

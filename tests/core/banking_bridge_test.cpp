@@ -247,6 +247,21 @@ TEST_F(AccountQueryTest, aScriptEndedEarlyIsEndedWithEverythingItStarted)
     EXPECT_TRUE(allEnded(pids)) << "the script " << pids[0] << " or its child " << pids[1];
 }
 
+// A script that answers but leaves a child behind: the answer counts, and the child ends
+// with it instead of living on as an orphan.
+TEST_F(AccountQueryTest, aScriptThatAnswersLeavesNothingBehind)
+{
+    const QString pidFile = resource(QStringLiteral("pid"));
+    writeScript("sleep 1000 >/dev/null 2>&1 & echo $! > '" + pidFile.toUtf8()
+                + "'; printf 'Giro, Tagesgeld\\n'");
+    EXPECT_EQ(query({}, 10s), QStringLiteral("Giro, Tagesgeld"));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto child = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(allEnded({child})) << "the script's child " << child;
+}
+
 TEST_F(AccountQueryTest, aQuickAnswerIsTakenWithTheWaitBegunAndEnded)
 {
     char name[] = "banking_bridge_test";

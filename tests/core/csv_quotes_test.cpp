@@ -151,6 +151,7 @@ TEST(CsvQuotes, piecesOfEverySizeGiveTheSameLines)
                 EXPECT_EQ(pieces.lines[i], whole.lines[i]) << c.name << ", pieces of " << piece;
             EXPECT_EQ(pieces.columnCount, whole.columnCount) << c.name << ", pieces of " << piece;
             EXPECT_EQ(pieces.unclosedQuote, whole.unclosedQuote) << c.name;
+            EXPECT_EQ(pieces.unclosedQuoteLine, whole.unclosedQuoteLine) << c.name;
 
             // Streamed and forgotten after every piece: the same lines in order.
             std::vector<std::string> streamed;
@@ -168,6 +169,34 @@ TEST(CsvQuotes, piecesOfEverySizeGiveTheSameLines)
             EXPECT_EQ(result.columnCount, whole.columnCount) << c.name;
             EXPECT_EQ(result.separator, whole.separator) << c.name;
             EXPECT_EQ(result.unclosedQuote, whole.unclosedQuote) << c.name;
+            EXPECT_EQ(result.unclosedQuoteLine, whole.unclosedQuoteLine) << c.name;
+        }
+    }
+}
+
+// The line named is the file's line as an editor counts it: line ends inside quotes count,
+// CR LF is one.
+TEST(CsvQuotes, aQuoteLeftOpenIsReportedWithTheFileLineWhereItOpened)
+{
+    struct OpenQuote {
+        const char* name;
+        std::string bytes;
+        std::uint64_t line; // 0: every quote closed
+    };
+    const OpenQuote cases[] = {
+        {"in the first line", "\"01.12.2026;Meier\nx;y\n", 1},
+        {"after the heading", "Datum;Name\n\"01.12.2026;Meier\n02.12.2026;Schulz\n", 2},
+        {"after a quoted field over two lines, CR LF",
+         "Datum;Name\r\n\"a\r\nb\";X\r\n\r\nc;\"01.12;Meier\r\nd;e\r\n", 5},
+        {"a doubled quote inside stays open", "a;\"b\"\"c\nd\n", 1},
+        {"closed at the end of the file", "a;\"b\nc\"", 0},
+    };
+    for (const OpenQuote& c : cases) {
+        for (std::size_t piece = 1; piece <= c.bytes.size(); ++piece) {
+            const LoadedSource loaded =
+                loadSourceText(c.bytes, SourceEncoding::Utf8, ";", piece, QuoteRule::Csv);
+            EXPECT_EQ(loaded.unclosedQuote, c.line != 0) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(loaded.unclosedQuoteLine, c.line) << c.name << ", pieces of " << piece;
         }
     }
 }

@@ -26,11 +26,14 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -184,6 +187,122 @@ TEST_F(OutputTargets, aRegularFileIsReplacedAndALinkToOneStaysALink)
     EXPECT_EQ(statOf(file).st_mode & 07777, 0640U);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{QStringLiteral("Verweis.txt"), QStringLiteral("Vorlagen.txt")}));
+}
+
+// The window's own descriptors are its connections (the display's among them): a save there
+// would write the records into them. Such names are refused, whatever they lead to.
+TEST_F(OutputTargets, theWindowRefusesEveryNameOfADescriptor)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "names of open descriptors under /proc";
+#endif
+    const QString file = at(QStringLiteral("offen.txt"));
+    ASSERT_TRUE(writeBytes(file, ""));
+    const int fd = ::open(c(file).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/fd/%1").arg(fd), at(QStringLiteral("verweis"))));
+    for (const QString& name :
+         {QStringLiteral("/dev/fd/%1").arg(fd), QStringLiteral("/proc/self/fd/%1").arg(fd),
+          at(QStringLiteral("verweis")), QStringLiteral("/dev/stdout")}) {
+        const QString message = saveTemplatesFile(
+            name, [](QIODevice& out) { return out.write(records) == records.size(); },
+            OtherTargets::WriteInPlaceExceptDescriptors);
+        EXPECT_TRUE(message.contains(QStringLiteral("Dateideskriptor des Programms selbst")))
+            << name.toStdString() << ": " << message.toStdString();
+    }
+    ::close(fd);
+    EXPECT_EQ(readBytes(file), QByteArray());
+}
+
+// A replaced file stays whose it was, with its group; a file with a second name is written in
+// place, so both names see the new content; a link to no file yet makes that file.
+TEST_F(OutputTargets, aReplacedFileKeepsItsOwnerGroupAndNames)
+{
+    const QString owned = at(QStringLiteral("fremd.txt"));
+    ASSERT_TRUE(writeBytes(owned, "alt\n"));
+    ASSERT_EQ(::chmod(c(owned).c_str(), 0664), 0);
+    if (::chown(c(owned).c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only the superuser can give a file away";
+    EXPECT_EQ(saveRecords(owned), QString());
+    EXPECT_EQ(readBytes(owned), records);
+    EXPECT_EQ(statOf(owned).st_uid, 65534U);
+    EXPECT_EQ(statOf(owned).st_gid, 65534U);
+    EXPECT_EQ(statOf(owned).st_mode & 07777, 0664U);
+
+    const QString first = at(QStringLiteral("Vorlagen.txt"));
+    const QString second = at(QStringLiteral("zweiter Name.txt"));
+    ASSERT_TRUE(writeBytes(first, "alt, länger als die neuen Vorlagen: " + QByteArray(200, 'x')));
+    ASSERT_EQ(::link(c(first).c_str(), c(second).c_str()), 0);
+    const ino_t inode = statOf(first).st_ino;
+    EXPECT_EQ(saveRecords(second), QString());
+    EXPECT_EQ(readBytes(first), records);
+    EXPECT_EQ(readBytes(second), records);
+    EXPECT_EQ(statOf(first).st_ino, inode);
+    EXPECT_EQ(statOf(second).st_nlink, 2U);
+
+    const QString link = at(QStringLiteral("verweis.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("ziel/neu.txt"), link));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ziel")));
+    EXPECT_EQ(saveRecords(link), QString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(at(QStringLiteral("ziel/neu.txt"))), records);
+
+    QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Vorlagen.txt"), QStringLiteral("fremd.txt"),
+                                 QStringLiteral("verweis.txt"), QStringLiteral("ziel"),
+                                 QStringLiteral("zweiter Name.txt")}));
+}
+
+// A member of a file's group may write it, but cannot give a new file the owner: the file is
+// written in place, and stays the owner's and the group's.
+TEST_F(OutputTargets, aGroupMemberSavingASharedFileLeavesItToItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to act as another user";
+    const gid_t shared = 100;
+    ASSERT_EQ(::chmod(c(dir.path()).c_str(), 0777), 0);
+    const QString file = at(QStringLiteral("gemeinsam.txt"));
+    ASSERT_TRUE(writeBytes(file, "alt\n"));
+    ASSERT_EQ(::chown(c(file).c_str(), 0, shared), 0);
+    ASSERT_EQ(::chmod(c(file).c_str(), 0664), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {shared};
+        if (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(saveRecords(file).isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readBytes(file), records);
+    EXPECT_EQ(statOf(file).st_uid, 0U);
+    EXPECT_EQ(statOf(file).st_gid, shared);
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0664U);
+}
+
+// A writer killed between naming its new file and the rename leaves it behind; the next save
+// beside it removes it, but never one that another writer still holds, nor other names.
+TEST_F(OutputTargets, aKilledWritersHiddenFileIsRemovedAtTheNextSave)
+{
+    const QString target = at(QStringLiteral("Vorlagen.txt"));
+    const QString left = at(QStringLiteral(".Vorlagen.txt.123456"));
+    const QString held = at(QStringLiteral(".Vorlagen.txt.654321"));
+    const QString other = at(QStringLiteral(".Vorlagen.txt.alt"));
+    for (const QString& name : {target, left, held, other})
+        ASSERT_TRUE(writeBytes(name, "x"));
+    const int holder = ::open(c(held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(saveRecords(target), QString());
+    ::close(holder);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(readBytes(target), records);
 }
 
 TEST_F(OutputTargets, theOutputIsRefusedWhenItIsTheSourceUnderAnyName)
@@ -353,6 +472,14 @@ std::vector<RefusalCase> refusalCases()
              return path;
          },
          QStringLiteral("Der Datenträger ist schreibgeschützt."), true, std::nullopt},
+        {"ReadOnlyFile",
+         [](const QString& folder, Refusal&) {
+             const QString path = existingFileIn(folder);
+             EXPECT_EQ(::chmod(c(path).c_str(), 0444), 0);
+             return path;
+         },
+         QStringLiteral("Die Datei ist schreibgeschützt und wird nicht ersetzt."), true,
+         std::nullopt},
         {"FolderUnderAFile",
          [](const QString& folder, Refusal&) {
              return existingFileIn(folder) + QStringLiteral("/Vorlagen.txt");
@@ -432,7 +559,8 @@ TEST_P(RefusedWrite, SaysWhyInGermanAndLeavesTheOldFileWhole)
             EXPECT_TRUE(message.contains(c.reason)) << writer << ": " << message.toStdString();
             // The system's own words come only as a detail in brackets, after the reason.
             EXPECT_TRUE(message.trimmed().endsWith(QLatin1Char(')'))
-                        || message.endsWith(QStringLiteral("unverändert.")))
+                        || message.endsWith(QStringLiteral("unverändert."))
+                        || message.endsWith(c.reason))
                 << message.toStdString();
             EXPECT_FALSE(message.contains(QStringLiteral("vielleicht ist der Datenträger voll")));
             const QString old = QDir(place).filePath(QStringLiteral("Vorlagen.txt"));

@@ -457,7 +457,7 @@ TEST(RecordCheck, everyProblemHasItsOwnReason)
 {
     std::set<std::string_view> reasons;
     for (auto p = static_cast<std::size_t>(P::IbanMissing);
-         p <= static_cast<std::size_t>(P::IdentifierSlashes); ++p) {
+         p <= static_cast<std::size_t>(P::ControlCharacters); ++p) {
         const auto reason = reasonOf(static_cast<Problem>(p));
         EXPECT_FALSE(reason.empty()) << "problem " << p;
         EXPECT_TRUE(reasons.insert(reason).second) << "twice: " << reason;

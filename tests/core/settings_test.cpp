@@ -405,6 +405,16 @@ TEST_P(SettingsPlaceHolds, somethingTheReaderTreatsAsNoSettings)
     EXPECT_TRUE(content.bytes.isEmpty());
     EXPECT_EQ(readStoredSettings(path).column(Field::Iban), std::nullopt);
     EXPECT_FALSE(settings::reasonFor(c.expected).isEmpty());
+
+    // What the reader refuses, the writer leaves as it is, and says so.
+    const QByteArray before = c.expected == settings::ReadStatus::TooLarge ? readAll(path) : "";
+    const QString message = writeStoredSettings(path, ConversionSettings{}, 1);
+    EXPECT_EQ(message.isEmpty(), c.expected == settings::ReadStatus::Missing)
+        << message.toStdString();
+    if (c.expected == settings::ReadStatus::TooLarge) {
+        EXPECT_TRUE(message.contains(settings::reasonFor(c.expected))) << message.toStdString();
+        EXPECT_EQ(readAll(path), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -229,5 +229,47 @@ TEST(IsBlank, onlyWhiteSpaceOtherThanLineEndsIsBlank)
         EXPECT_EQ(isBlank(textOf), blank) << '"' << textOf << '"';
 }
 
+struct ControlCase {
+    const char* name;
+    std::string text;
+    bool holds;              // a control character other than the tab
+    std::string blanked;     // as the templates file holds it
+    std::string escaped;     // as the check run shows it
+};
+
+// Each case at several offsets, so that the block-wise search meets it in every lane and in
+// the tail after the last whole block.
+TEST(ControlCharacters, areFoundBlankedAndEscapedWhereverTheyStand)
+{
+    const ControlCase cases[] = {
+        {"plain text", "Müller € „Miete“", false, "Müller € „Miete“", "Müller € „Miete“"},
+        {"a tab is written as a blank but is no control", "a\tb", false, "a b", "a b"},
+        {"escape sequences", "DE\x1B[2J\x1B[31mX", true, "DE [2J [31mX",
+         "DE\\u001B[2J\\u001B[31mX"},
+        {"vertical tab and form feed", "a\x0B" "b\x0C" "c", true, "a b c",
+         "a\\u000Bb\\u000Cc"},
+        {"NUL and DEL", std::string("a\0b\x7F", 4), true, "a b ", "a\\u0000b\\u007F"},
+        {"NEL and another C1 control", "a\xC2\x85" "b\xC2\x9F", true, "a b ",
+         "a\\u0085b\\u009F"},
+        {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", true,
+         "a b c", "a\\u2028b\\u2029c"},
+        {"no-break space and dashes stay", "a\xC2\xA0" "b\xE2\x80\x93" "c", false,
+         "a\xC2\xA0" "b\xE2\x80\x93" "c", "a\xC2\xA0" "b\xE2\x80\x93" "c"},
+        {"a lead byte cut off at the end", "a\xC2", false, "a\xC2", "a\xC2"},
+    };
+    for (const ControlCase& c : cases) {
+        for (std::size_t offset : {0, 5, 15, 16, 17, 40}) {
+            const std::string padding(offset, 'x');
+            const std::string text = padding + c.text;
+            EXPECT_EQ(holdsControlCharacter(text), c.holds) << c.name << " at " << offset;
+            std::string blanked = text;
+            blanked.resize(blankControlCharacters(blanked.data(), blanked.size()));
+            EXPECT_EQ(blanked, padding + c.blanked) << c.name << " at " << offset;
+            EXPECT_EQ(escapedControlCharacters(text), padding + c.escaped)
+                << c.name << " at " << offset;
+        }
+    }
+}
+
 } // namespace
 } // namespace zaldora::text

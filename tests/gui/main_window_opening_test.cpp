@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -51,6 +52,21 @@ class MainWindowOpeningTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<ScriptedWorld> world;
+
+    // Opens a window and ends it with "Ende"; how many messages had been shown at the quit.
+    qsizetype endAndCountMessagesAtQuit()
+    {
+        qsizetype messagesAtQuit = -1;
+        auto services = world->services();
+        services.quit = [&](int code) {
+            messagesAtQuit = world->dialogs.messages.size();
+            world->exitCode = code;
+        };
+        MainWindow window(std::move(services));
+        window.Open();
+        window.Programmende();
+        return messagesAtQuit;
+    }
 
     std::unique_ptr<MainWindow> openWindow()
     {
@@ -248,21 +264,37 @@ private Q_SLOTS:
     {
         writeAll(home->filePath(QStringLiteral("file")), "x");
         world->settingsPath = home->filePath(QStringLiteral("file/csv-vorlagenimport.plist"));
-        qsizetype messagesAtQuit = -1;
-        auto services = world->services();
-        services.quit = [&](int code) {
-            messagesAtQuit = world->dialogs.messages.size();
-            world->exitCode = code;
-        };
-        MainWindow window(std::move(services));
-        window.Open();
-        window.Programmende();
+        const qsizetype messagesAtQuit = endAndCountMessagesAtQuit();
         QCOMPARE(world->dialogs.messages.size(), 1);
         QVERIFY2(world->dialogs.messages.constFirst().startsWith(
                      QStringLiteral("Die Einstellungen konnten nicht gespeichert werden")),
                  qPrintable(world->dialogs.messages.constFirst()));
         QCOMPARE(messagesAtQuit, 1);
         QCOMPARE(world->exitCode, 0);
+    }
+
+    // Something of the user's at the settings place that the reader refuses (here a large
+    // file) is never overwritten: the quit says so, and still quits.
+    void aFileTooLargeForSettingsIsKeptAndReportedAndStillQuits()
+    {
+        world->settingsPath = home->filePath(QStringLiteral("csv-vorlagenimport.plist"));
+        const qint64 large = qint64{3} << 30; // sparse: no disk space taken
+        {
+            QFile file(world->settingsPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("Fotos\n"), qint64{6});
+            QVERIFY(file.resize(large));
+        }
+        const qsizetype messagesAtQuit = endAndCountMessagesAtQuit();
+        QCOMPARE(world->dialogs.messages.size(), 1);
+        QVERIFY2(world->dialogs.messages.constFirst().contains(QStringLiteral("zu groß")),
+                 qPrintable(world->dialogs.messages.constFirst()));
+        QCOMPARE(messagesAtQuit, 1);
+        QCOMPARE(world->exitCode, 0);
+        QCOMPARE(QFileInfo(world->settingsPath).size(), large);
+        QFile file(world->settingsPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(6), QByteArray("Fotos\n"));
     }
 
     void noSettingsPlaceReadsAndWritesNothing()

@@ -261,9 +261,9 @@ private Q_SLOTS:
         open(world, w, path);
         QCOMPARE(
             world.dialogs.messages,
-            QStringList{QStringLiteral("Ein Anführungszeichen ist bis zum Ende der Datei nicht "
-                                       "geschlossen; der Rest der Datei wurde als ein Feld "
-                                       "gelesen.")});
+            QStringList{QStringLiteral("Ein Anführungszeichen in Zeile 2 ist bis zum Ende der "
+                                       "Datei nicht geschlossen; der Rest der Datei wurde als "
+                                       "ein Feld gelesen.")});
         QCOMPARE(w.loadedLineCount(), 2);
     }
 

@@ -2,6 +2,7 @@
 // the save dialog, and the confirmation window "Bestätigung".
 #include "ScriptedServices.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 #include "main_window/UserDialogs.h"
@@ -19,7 +20,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -235,6 +238,37 @@ private Q_SLOTS:
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(world.dialogs.confirmations, 0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+    }
+
+    // A descriptor's name in the window names one of its own connections (the display's
+    // among them): the save is refused with a message, and nothing goes there.
+    void aDescriptorsNameIsRefusedWithAMessage()
+    {
+        using namespace zaldora::testing;
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        QTemporaryDir sourceDir;
+        type(w, "ed_separator", QStringLiteral(";"));
+        type(w, "ed_vorlage", QStringLiteral("1"));
+        open(world, w, writeFile(sourceDir, QStringLiteral("q.csv"), "Vorlage;Kunde\nV1;Meier\n"));
+        auto* accounts = control<QComboBox>(w, "pop_konten");
+        accounts->addItems({QStringLiteral("Giro")});
+        accounts->setCurrentIndex(0);
+        const QString held = sourceDir.filePath(QStringLiteral("gehalten.txt"));
+        writeFile(held, "");
+        const int fd = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        world.dialogs.saveAnswers.enqueue(QStringLiteral("/dev/fd/%1").arg(fd));
+
+        click(w, "btn_save");
+        ::close(fd);
+
+        QCOMPARE(world.dialogs.messages.size(), 1);
+        QVERIFY2(world.dialogs.messages.constFirst().contains(
+                     QStringLiteral("Dateideskriptor des Programms selbst")),
+                 qPrintable(world.dialogs.messages.constFirst()));
+        QCOMPARE(world.dialogs.confirmations, 0);
+        QCOMPARE(readAll(held), QByteArray());
     }
 
     void aFailedWriteShowsItsMessageAndNoConfirmation()
