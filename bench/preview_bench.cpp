@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -95,6 +96,64 @@ void BM_AScreenful(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AScreenful)->Unit(benchmark::kMicrosecond);
+
+// One record whose Betreff holds `state.range(0)` MiB, and the account name as long: what
+// one turn of the event loop costs with it. A view must stay under 100 ms per turn.
+const zaldora::SourceLines& longValueLines(std::size_t mebibytes)
+{
+    static std::map<std::size_t, zaldora::SourceLines> made;
+    auto [at, added] = made.try_emplace(mebibytes);
+    if (added) {
+        at->second.appendLine("Vorlage;Name;IBAN;BIC;Betreff;Betrag");
+        at->second.appendLine("V1;Meier;DE89370400440532013000;COBADEFFXXX;"
+                              + std::string(mebibytes << 20U, 'x') + ";12.50");
+    }
+    return at->second;
+}
+
+zaldora::ExportPlan longAccountPlan(std::size_t mebibytes)
+{
+    zaldora::ExportPlan plan = paymentsPlan();
+    plan.accountName = std::string(mebibytes << 20U, 'G');
+    return plan;
+}
+
+// The record search over the long line (all slices).
+void BM_LongValueSearch(benchmark::State& state)
+{
+    const auto mebibytes = static_cast<std::size_t>(state.range(0));
+    const zaldora::SourceLines& lines = longValueLines(mebibytes);
+    const zaldora::ExportPlan plan = longAccountPlan(mebibytes);
+    zaldora::PreviewModel model;
+    for (auto _ : state) {
+        model.show(&lines, plan);
+        model.completeNow();
+    }
+}
+BENCHMARK(BM_LongValueSearch)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The cells of the long record's row as a view paints them (text, tint) and hovers one (tooltip),
+// the record looked at afresh.
+void BM_LongValueRow(benchmark::State& state)
+{
+    const auto mebibytes = static_cast<std::size_t>(state.range(0));
+    const zaldora::SourceLines& lines = longValueLines(mebibytes);
+    const zaldora::ExportPlan plan = longAccountPlan(mebibytes);
+    zaldora::PreviewModel model;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.show(&lines, plan);
+        model.completeNow();
+        state.ResumeTiming();
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QModelIndex index = model.index(0, column);
+            benchmark::DoNotOptimize(model.data(index, Qt::DisplayRole));
+            benchmark::DoNotOptimize(model.data(index, Qt::BackgroundRole));
+        }
+        benchmark::DoNotOptimize(model.data(model.index(0, 5), Qt::ToolTipRole));
+    }
+}
+BENCHMARK(BM_LongValueRow)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

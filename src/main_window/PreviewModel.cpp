@@ -1,13 +1,33 @@
 #include "main_window/PreviewModel.h"
 
 #include "main_window/FindingTints.h"
+#include "main_window/GridModel.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace zaldora {
 
 namespace {
+
+// Where a value is longer than a cell shows, the tooltip tells its whole length.
+QString lengthNote(std::string_view value)
+{
+    // At least one byte per character: a shorter value is shown whole.
+    if (value.size() <= static_cast<std::size_t>(GridModel::shownCharacters))
+        return {};
+    const auto characters = std::count_if(value.begin(), value.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+    });
+    if (characters <= GridModel::shownCharacters)
+        return {};
+    return QStringLiteral("Der Wert hat %1 Zeichen; gezeigt werden die ersten %2.")
+        .arg(QLocale(QLocale::German).toString(static_cast<qlonglong>(characters)))
+        .arg(GridModel::shownCharacters);
+}
 
 QString fromView(std::string_view text)
 {
@@ -132,15 +152,20 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     if (role == sourceRowRole)
         return QVariant::fromValue<qulonglong>(sourceRow(index.row()));
     if (index.column() == 0) {
+        // Cut as in the grid: laying out a name of megabytes would stall every repaint.
         if (role == Qt::DisplayRole)
-            return fromView(m_plan->plan().accountName);
+            return GridModel::shownText(m_plan->plan().accountName);
+        if (role == Qt::ToolTipRole) {
+            const QString note = lengthNote(m_plan->plan().accountName);
+            return note.isEmpty() ? QVariant() : QVariant(note);
+        }
         return {};
     }
     const checks::RecordFindings& record = recordOf(index.row());
     const Field field = fieldTable[static_cast<std::size_t>(index.column() - 1)].field;
     switch (role) {
     case Qt::DisplayRole:
-        return fromView(record.values()[indexOf(field)]);
+        return GridModel::shownText(record.values()[indexOf(field)]);
     case Qt::BackgroundRole:
         if (const auto worst = checks::worstSeverity(record.findings(), field))
             return findingTint(*worst);
@@ -151,6 +176,8 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
             if (finding.field == field)
                 reasons.append(fromView(finding.reason()));
         }
+        if (const QString note = lengthNote(record.values()[indexOf(field)]); !note.isEmpty())
+            reasons.append(note);
         return reasons.isEmpty() ? QVariant() : QVariant(reasons.join(QLatin1Char('\n')));
     }
     default:

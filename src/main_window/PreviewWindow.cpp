@@ -70,6 +70,13 @@ void PreviewWindow::showPlan(const SourceLines* lines, const ExportPlan* plan,
     showSummary();
     if (!m_sized && m_model->rowCount() > 0) {
         tbl_records->resizeColumnsToContents();
+        // A long value would make its column thousands of points wide: fitted columns stay
+        // readable at a glance, and the user can still widen one.
+        const int widest = tbl_records->fontMetrics().averageCharWidth() * 60;
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            if (tbl_records->columnWidth(column) > widest)
+                tbl_records->setColumnWidth(column, widest);
+        }
         m_sized = true;
     }
 }

@@ -15,7 +15,7 @@ namespace {
 
 // Bytes that the scans look for, and their neighbours, so that a carry or a borrow across
 // bytes would show.
-constexpr std::string_view alphabet = "\n\r\"\t;:<ab\x7F\x80\xC3\xBC\xFF";
+constexpr std::string_view alphabet = "\n\r\"\t;:<ab\x7F\x80\xC3\xBC\xFF\x1F \x01";
 
 std::string randomText(std::mt19937& rng, std::size_t size)
 {
@@ -57,6 +57,18 @@ template <class Blocks> void checkBlocks()
             highBefore += static_cast<unsigned char>(block[i]) >= 0x80;
         }
         ASSERT_EQ(markedCount<Blocks>(high), highBefore);
+        // Bytes below a bound: around the control characters and the ASCII end.
+        for (const unsigned bound : {1U, 0x09U, 0x20U, 0x7FU, 0x80U}) {
+            const auto below = Blocks::below(Blocks::load(block.data()),
+                                             static_cast<unsigned char>(bound));
+            std::size_t belowBefore = 0;
+            for (std::size_t i = 0; i < Blocks::size; ++i) {
+                ASSERT_EQ(markedCount<Blocks>(firstBytes<Blocks>(below, i)), belowBefore)
+                    << "below " << bound;
+                belowBefore += static_cast<unsigned char>(block[i]) < bound;
+            }
+            ASSERT_EQ(markedCount<Blocks>(below), belowBefore) << "below " << bound;
+        }
     }
 }
 

@@ -175,6 +175,36 @@ private Q_SLOTS:
         QCOMPARE(preview->lbl_summary->text(), paymentsSummary);
     }
 
+    // A value of megabytes is cut for its cell as in the grid, and the tooltip tells its whole
+    // length: laid out whole, it froze the window for seconds and took a gigabyte.
+    void aLongValueIsCutForItsCellWithItsLengthInTheTooltip()
+    {
+        zaldora::SourceLines lines;
+        lines.appendLine("Vorlage;Betreff");
+        lines.appendLine("V1;" + std::string(5'000'000, 'x'));
+        zaldora::ExportPlan plan;
+        plan.columns[0] = 1;
+        plan.columns[4] = 2;
+        plan.separator = ";";
+        plan.accountName = std::string(10'000, 'G');
+        PreviewModel model;
+        model.show(&lines, plan);
+        model.completeNow();
+        QCOMPARE(model.rowCount(), 1);
+        for (const auto& [column, length] :
+             {std::pair{Betreff, QStringLiteral("5.000.000")}, std::pair{Account, QStringLiteral("10.000")}}) {
+            const QString shown = model.data(model.index(0, column)).toString();
+            QCOMPARE(shown.size(), 4001);
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            const QString tip = model.data(model.index(0, column), Qt::ToolTipRole).toString();
+            QVERIFY2(tip.endsWith(QStringLiteral("Der Wert hat %1 Zeichen; gezeigt werden die "
+                                                 "ersten 4000.").arg(length)),
+                     qPrintable(tip));
+        }
+        QCOMPARE(model.data(model.index(0, Vorlage)).toString(), QStringLiteral("V1"));
+        QCOMPARE(model.data(model.index(0, Vorlage), Qt::ToolTipRole), QVariant());
+    }
+
     void findingsAreTintedAndGiveTheirReasons()
     {
         PaymentsPreview p;
