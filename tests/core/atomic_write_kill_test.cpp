@@ -130,8 +130,9 @@ TEST_P(AtomicWriteKill, ExistingFileStaysWholeAndNoTemporaryFileIsLeft)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString target = dir.filePath(c.fileName);
+        // Small enough to be a settings file: a larger one is never overwritten.
         QByteArray existing;
-        for (int i = 0; i < 4096; ++i)
+        for (int i = 0; i < 1024; ++i)
             existing += "Vorhanden\t" + QByteArray::number(i) + "\tdarf nicht verloren gehen\n";
         {
             QFile file(target);

@@ -188,12 +188,17 @@ const std::vector<HostileCase>& hostileCases()
                             pngIdatLine()},
                   .columnCount = 3},
          .form = form({{0, "1"}, {1, "2"}}),
+         // The control bytes in it are written as blanks, so that no reader sees a line end.
          .templates =
              [] {
+                 const auto asWritten = [](std::string field) {
+                     field.resize(text::blankControlCharacters(field.data(), field.size()));
+                     return field;
+                 };
                  const std::string idat = pngIdatLine();
-                 return record({"\x1A"}) + record({"\x00\x00\x00"s})
-                        + record({"IH", pngIhdrLine().substr(3)})
-                        + record({"I", idat.substr(2, idat.find("IEND") + 1)});
+                 return record({" "}) + record({"   "})
+                        + record({"IH", asWritten(pngIhdrLine().substr(3))})
+                        + record({"I", asWritten(idat.substr(2, idat.find("IEND") + 1))});
              }},
         {.name = "NulBytesInsideLines",
          .make = fileOf("Name;Wert\na\0b;c\0\n\0;x\n"s),
@@ -201,7 +206,8 @@ const std::vector<HostileCase>& hostileCases()
          .form = form({{0, "1"}, {1, "2"}}),
          .templates =
              [] {
-                 return record({"a\0b"s, "c\0"s}) + record({"\0"s, "x"});
+                 // A NUL byte is written as a blank: a reader in C would end the field there.
+                 return record({"a b", "c "}) + record({" ", "x"});
              }},
         {.name = "FiftyMegabyteLineWithoutLineEnd",
          .make = fileMadeBy(fiftyMegabyteFile),

@@ -81,8 +81,12 @@ public:
         QByteArray number;
         QElapsedTimer waited;
         waited.start();
-        while (!number.endsWith('\n') && waited.elapsed() < 20000 && m_xvfb.waitForReadyRead(1000))
-            number += m_xvfb.readAllStandardOutput();
+        // On a busy machine the number can take seconds: a quiet second is no end.
+        while (!number.endsWith('\n') && waited.elapsed() < 20000
+               && m_xvfb.state() == QProcess::Running) {
+            if (m_xvfb.waitForReadyRead(1000))
+                number += m_xvfb.readAllStandardOutput();
+        }
         if (number.trimmed().isEmpty())
             return fail(QStringLiteral("Xvfb gave no display"));
         m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
