@@ -23,7 +23,7 @@ private Q_SLOTS:
         QProcess& app = program.process();
 
         const QByteArray window =
-            program.waitForWindow(QStringLiteral("^Zaldora CSV-Import für Vorlagen"));
+            program.waitForWindow(QStringLiteral("^Zaldora CSV-Import f.*Vorlagen"));
         QVERIFY2(!window.isEmpty(), app.readAll().constData());
         // All keys in one go, as fast as the display takes them.
         program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),

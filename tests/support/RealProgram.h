@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace zaldora::testing {
 
 class RealProgram {
@@ -88,7 +90,8 @@ public:
                 number += m_xvfb.readAllStandardOutput();
         }
         if (number.trimmed().isEmpty())
-            return fail(QStringLiteral("Xvfb gave no display"));
+            return fail(QStringLiteral("Xvfb gave no display: ")
+                        + QString::fromLocal8Bit(m_xvfb.readAllStandardError()));
         m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
         const QDir layout(m_root.path());
@@ -108,16 +111,25 @@ public:
         return true;
     }
 
-    // The first visible window whose title matches `titlePattern` (a regular expression for
-    // xdotool), waited for while the program runs; the empty text when none came.
+    // The program's first visible window whose title matches `titlePattern` (a regular
+    // expression for xdotool), waited for while the program runs; the empty text when none
+    // came. The pattern must be ASCII: xdotool matches it in the locale of the test, and
+    // without a UTF-8 locale (a fresh system, an empty environment) "ü" matches nothing.
     QByteArray waitForWindow(const QString& titlePattern, int milliseconds = 30000)
     {
+        if (!std::all_of(titlePattern.cbegin(), titlePattern.cend(),
+                         [](QChar c) { return c.unicode() < 0x80; })) {
+            m_error = QStringLiteral("the title pattern must be ASCII: ") + titlePattern;
+            return {};
+        }
+        const QString pid = QString::number(m_app.processId());
         QByteArray window;
         QElapsedTimer waited;
         waited.start();
         while (window.isEmpty() && waited.elapsed() < milliseconds
                && m_app.state() == QProcess::Running) {
-            window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            window = xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
                               QStringLiteral("--name"), titlePattern})
                          .split('\n')
                          .value(0);
