@@ -19,7 +19,7 @@ zaldora::Fenster1* Fenster1()
         services.accountNames = [](const QStringList& params) {
             zaldora::AccountQueryOptions options;
             options.wait = &dialogs.accountQueryWait();
-            return zaldora::Kontennamenermitteln(params, options);
+            return zaldora::queryAccountNames(params, options);
         };
         instance = new zaldora::Fenster1(std::move(services));
         dialogs.setParent(instance.data());

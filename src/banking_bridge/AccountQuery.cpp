@@ -30,6 +30,11 @@ QString accountScriptPath(const QString& executablePath)
 
 QString Kontennamenermitteln(const QStringList& params, const AccountQueryOptions& options)
 {
+    return queryAccountNames(params, options).names;
+}
+
+AccountQueryResult queryAccountNames(const QStringList& params, const AccountQueryOptions& options)
+{
     const QString executable = options.executablePath.isEmpty()
                                    ? QCoreApplication::applicationFilePath()
                                    : options.executablePath;
@@ -79,9 +84,11 @@ QString Kontennamenermitteln(const QStringList& params, const AccountQueryOption
         // Not answered in time, or no longer wanted: the script and all it started end.
         process.kill();
         process.waitForFinished();
-        return {};
+        return {QString(), cancelled};
     }
-    if (cancelled || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (cancelled)
+        return {QString(), true};
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
 
     QByteArray out = process.readAllStandardOutput();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 namespace zaldora {
 
@@ -41,10 +42,26 @@ struct AccountQueryOptions {
 // (bin/ → share/zaldora-csv-import/). The first that exists; if none does, the first.
 QString accountScriptPath(const QString& executablePath);
 
+// What a query gave: the names as one text (empty on any failure), and whether the user
+// cancelled it, which a front end tells apart from a query that found no names. A bare text
+// converts to a query that was not cancelled.
+struct AccountQueryResult {
+    AccountQueryResult(QString result = {}, bool wasCancelled = false) // NOLINT: a plain text is a result
+        : names(std::move(result)), cancelled(wasCancelled)
+    {
+    }
+    QString names;
+    bool cancelled = false;
+};
+
 // Runs the script with `params` in a process group of its own and waits for it, handling
 // events meanwhile; its standard output without the final line end, or the empty text when
 // the script is missing, fails, does not answer in time or is cancelled. A script ended early
 // is ended with everything it started.
+AccountQueryResult queryAccountNames(const QStringList& params,
+                                     const AccountQueryOptions& options = {});
+
+// The names alone, as the query of the described program gives them.
 QString Kontennamenermitteln(const QStringList& params, const AccountQueryOptions& options = {});
 
 // The account names of a query result: cut at every ", ", pieces untrimmed, empty pieces

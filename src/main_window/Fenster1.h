@@ -2,6 +2,7 @@
 // loading and export, and the handlers of its buttons and menu items.
 #pragma once
 
+#include "banking_bridge/AccountQuery.h"
 #include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLines.h"
 
@@ -38,8 +39,9 @@ struct Fenster1Services {
     std::function<void(int)> quit;
     // Full path of the settings file; the empty text when the platform gives no place.
     std::function<QString()> settingsFilePath;
-    // The account-name query: its result text, empty on any failure.
-    std::function<QString(const QStringList&)> accountNames;
+    // The account-name query: its result text, empty on any failure, and whether the user
+    // cancelled it.
+    std::function<AccountQueryResult(const QStringList&)> accountNames;
 };
 
 class Fenster1 : public QMainWindow {

@@ -32,9 +32,16 @@ void Fenster1::Open()
             kontoname = *stored.kontoname;
     }
 
-    const QString accounts = m_services.accountNames({});
+    const AccountQueryResult query = m_services.accountNames({});
+    const QString& accounts = query.names;
     if (accounts.isEmpty()) {
-        dialogs().showMessage(withAccountListHint(QStringLiteral(
+        // A user who cancelled the wait learns that first; what the program needs follows.
+        const QString cancelled =
+            query.cancelled ? QStringLiteral("Die Abfrage der Kontennamen wurde abgebrochen. Ohne "
+                                             "Auftragskonto kann das Programm keine Vorlagen "
+                                             "schreiben und wird beendet.\n\n")
+                            : QString();
+        dialogs().showMessage(cancelled + withAccountListHint(QStringLiteral(
             "Zuerst bitte Zaldora Plus starten und eine Kontenmappe öffnen. Da das Programm über "
             "AppleScript die Daten sendet, geht dies leider nicht mit der Basis-Version von "
             "Zaldora. Man kann für den Import aber auch die Demoversion der Plus verwenden. Die "

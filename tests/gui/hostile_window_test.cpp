@@ -320,7 +320,7 @@ private Q_SLOTS:
 
     // ---- The account query at opening ----------------------------------------------------
 
-    void aHangingAccountQueryCancelledCountsAsNoAccountsAndLeavesNoProcess()
+    void aHangingAccountQueryCancelledSaysSoQuitsAndLeavesNoProcess()
     {
         HangingScript script;
         ScriptedWorld world;
@@ -334,15 +334,20 @@ private Q_SLOTS:
         poll.start();
         zaldora::Fenster1Services services = world.services();
         services.accountNames = [&](const QStringList& params) {
-            return zaldora::Kontennamenermitteln(params, script.options(world.dialogs.accountWait));
+            return zaldora::queryAccountNames(params, script.options(world.dialogs.accountWait));
         };
         MainWindow w(services);
         w.Open();
 
         QCOMPARE(world.dialogs.accountWait.waits, 1);
         QCOMPARE(world.dialogs.accountWait.ended, 1);
+        // One message: first that the query was cancelled, then what the program needs.
         QCOMPARE(world.dialogs.messages.size(), 1);
-        QVERIFY(world.dialogs.messages.first().startsWith(QStringLiteral("Zuerst bitte Zaldora")));
+        const QStringList paragraphs = world.dialogs.messages.first().split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.value(0),
+                 QStringLiteral("Die Abfrage der Kontennamen wurde abgebrochen. Ohne Auftragskonto "
+                                "kann das Programm keine Vorlagen schreiben und wird beendet."));
+        QVERIFY(paragraphs.value(1).startsWith(QStringLiteral("Zuerst bitte Zaldora")));
         QCOMPARE(world.exitCode, std::optional<int>(0));
         QCOMPARE(w.pop_konten->count(), 0);
         QVERIFY(script.allEnded());

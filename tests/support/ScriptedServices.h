@@ -79,6 +79,7 @@ struct ScriptedWorld {
     int quitRequests = 0;
     QString settingsPath;
     QString accountResult = QStringLiteral("Girokonto, Tagesgeld");
+    bool accountQueryCancelled = false; // the user cancelled the query (its result is empty)
     QStringList accountQueries;
 
     Fenster1Services services()
@@ -92,7 +93,7 @@ struct ScriptedWorld {
         s.settingsFilePath = [this] { return settingsPath; };
         s.accountNames = [this](const QStringList& params) {
             accountQueries.append(params.join(QLatin1Char(',')));
-            return accountResult;
+            return AccountQueryResult(accountResult, accountQueryCancelled);
         };
         return s;
     }
