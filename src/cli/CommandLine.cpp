@@ -88,6 +88,11 @@ void installGermanParserTexts()
     QCoreApplication::installTranslator(&texts);
 }
 
+QString missingAccountMessage()
+{
+    return QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos.");
+}
+
 std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -122,7 +127,7 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     const QCommandLineOption account(
         QStringLiteral("konto"),
         QStringLiteral("Name des Auftragskontos, erstes Feld jeder Vorlage (Pflicht, außer "
-                       "mit --pruefen)."),
+                       "mit --pruefen; mit --einstellungen das dort gespeicherte)."),
         QStringLiteral("NAME"));
     const QCommandLineOption separator(
         QStringLiteral("trennzeichen"),
@@ -151,7 +156,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
         QStringLiteral("TEXT"));
     const QCommandLineOption settingsFile(
         settingsOptionName,
-        QStringLiteral("Spaltennummern und Encoding aus der Einstellungsdatei des Fensters "
+        QStringLiteral("Spaltennummern, Encoding und Auftragskonto aus der Einstellungsdatei "
+                       "des Fensters "
                        "nehmen, ohne =DATEI aus der des Fensters (%1). Angegebene Optionen "
                        "gehen vor. Form: --einstellungen oder --einstellungen=DATEI.")
             .arg(fromView(settings::fileName)),
@@ -225,9 +231,11 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
                                        "entfällt dabei."));
     if (request.output.isEmpty())
         return badUsage(QStringLiteral("Nach --ausgabe fehlt der Name der Vorlagendatei."));
-    // A check writes no record, so it needs no account; one that is given is checked.
-    if (!parser.isSet(account) && !request.checkOnly)
-        return badUsage(QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos."));
+    // A check writes no record, so it needs no account; one that is given is checked. The
+    // settings file may name the account the window chose last; whether it does is known
+    // once it is read.
+    if (!parser.isSet(account) && !request.checkOnly && !parser.isSet(settingsFile))
+        return badUsage(missingAccountMessage());
     if (parser.isSet(account)) {
         request.account = parser.value(account);
         if (const QString refused = checkAccount(request.account); !refused.isEmpty())

@@ -55,6 +55,9 @@ struct EarlyExit {
     bool toStandardError = false;
 };
 
+// The usage fault of a conversion without an order account.
+QString missingAccountMessage();
+
 // Reads the arguments (the program's name first).
 std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments);
 

@@ -52,7 +52,16 @@ QString completeSettings(const Request& request, ConversionSettings& settings)
         if (content.status != settings::ReadStatus::Read)
             return QStringLiteral("Einstellungsdatei ") + fullPath(path) + QLatin1Char(' ')
                    + settings::reasonFor(content.status);
-        applyStoredSettings(parseStoredSettings(content.bytes), settings);
+        const StoredSettings stored = parseStoredSettings(content.bytes);
+        applyStoredSettings(stored, settings);
+        // The account the window chose last, as the window finds it again by its name.
+        if (request.account.isEmpty() && !request.checkOnly) {
+            if (!stored.accountName || !checkAccount(*stored.accountName).isEmpty())
+                return missingAccountMessage()
+                       + QStringLiteral(" Die Einstellungsdatei %1 nennt keines.")
+                             .arg(fullPath(path));
+            settings.account = *stored.accountName;
+        }
     }
     for (std::size_t i = 0; i < fieldCount; ++i) {
         if (request.columns[i])
@@ -67,7 +76,8 @@ QString completeSettings(const Request& request, ConversionSettings& settings)
     settings.separator = request.separator;
     settings.startMarker = request.startMarker;
     settings.ignoreText = request.ignoreText;
-    settings.account = request.account;
+    if (!request.account.isEmpty())
+        settings.account = request.account;
     return {};
 }
 

@@ -116,6 +116,8 @@ StoredSettings parseStoredSettings(QByteArrayView content)
         if (options[i])
             stored.*storedOptions[i].stored = text::textToInteger(options[i]->toStdString()) != 0;
     }
+    const std::array<std::string_view, 1> nameKey = {storedAccountNameKey};
+    stored.accountName = settings::parseValues(content, nameKey).front();
     return stored;
 }
 
@@ -159,6 +161,14 @@ QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t
     for (std::size_t i = 0; i < storedOptionCount; ++i) {
         out.append(optionKeys[i].data(), static_cast<qsizetype>(optionKeys[i].size()));
         out.append(settings.*storedOptions[i].value ? '1' : '0');
+        out.append('\n');
+    }
+    const bool oneLine = !settings.account.contains(QLatin1Char('\n'))
+                         && !settings.account.contains(QLatin1Char('\r'));
+    if (accountRow >= 0 && oneLine) {
+        out.append(storedAccountNameKey.data(),
+                   static_cast<qsizetype>(storedAccountNameKey.size()));
+        out.append(settings.account.toUtf8());
         out.append('\n');
     }
     return out;

@@ -62,6 +62,9 @@ struct StoredSettings {
     std::optional<bool> csvQuotes;
     std::optional<bool> convertAmounts;
     std::optional<bool> checkSource;
+    // The name of the account that was chosen, from its line after the options; none in a
+    // file written before the name was kept, or when no account was chosen.
+    std::optional<QString> accountName;
 
     const std::optional<QString>& column(Field field) const { return columns[indexOf(field)]; }
 };
@@ -77,6 +80,11 @@ const std::array<std::string_view, storedEntryCount>& storedKeys();
 inline constexpr std::size_t storedOptionCount = 3;
 const std::array<std::string_view, storedOptionCount>& storedOptionKeys();
 
+// The key of the chosen account's name, written after the option lines. "Kontoname:" keeps
+// the account's position for older readers; the name finds the account again when the list
+// has changed. Like the option keys it neither begins nor is begun by another key.
+inline constexpr std::string_view storedAccountNameKey = "Auftragskonto:";
+
 // The values of a settings file's content, and of the file at `path` (a missing, unreadable
 // or unusable file gives none).
 StoredSettings parseStoredSettings(QByteArrayView content);
@@ -87,7 +95,9 @@ StoredSettings readStoredSettings(const QString& path);
 void applyStoredSettings(const StoredSettings& stored, ConversionSettings& settings);
 
 // The lines of the settings file for `settings` and the chosen account row (-1: none): the
-// fourteen described ones, then one per reading option ("1" on, "0" off).
+// fourteen described ones, then one per reading option ("1" on, "0" off), then the name of
+// the chosen account (settings.account) when a row is chosen. A name that holds a line end
+// cannot stand in one line and is left out, so its position alone is kept.
 QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t accountRow);
 
 // Replaces the settings file at `path` with these values; the empty text on success, else

@@ -3,25 +3,16 @@
 #include "main_window/Fenster1.h"
 
 #include "banking_bridge/AccountQuery.h"
+#include "conversion/SavedAccount.h"
 #include "main_window/UserDialogs.h"
-#include "text/TextRules.h"
 
 #include <QComboBox>
 
 namespace zaldora {
 
-namespace {
-
-// A row index outside the popup's rows selects no row, like -1.
-void selectRow(QComboBox* popup, std::int64_t row)
-{
-    popup->setCurrentIndex(row >= 0 && row < popup->count() ? static_cast<int>(row) : -1);
-}
-
-} // namespace
-
 void Fenster1::Open()
 {
+    std::optional<QString> savedAccountName;
     const QString settingsPath = m_services.settingsFilePath();
     if (!settingsPath.isEmpty()) {
         const StoredSettings stored = readStoredSettings(settingsPath);
@@ -30,6 +21,7 @@ void Fenster1::Open()
         showSettings(settings);
         if (stored.kontoname)
             kontoname = *stored.kontoname;
+        savedAccountName = stored.accountName;
     }
 
     const AccountQueryResult query = m_services.accountNames({});
@@ -49,10 +41,12 @@ void Fenster1::Open()
         m_services.quit(0);
         return;
     }
-    pop_konten->addItems(splitAccountNames(accounts));
-    const QByteArray savedRow = kontoname.toUtf8();
-    selectRow(pop_konten, text::textToInteger(std::string_view(
-                              savedRow.constData(), static_cast<std::size_t>(savedRow.size()))));
+    const QStringList names = splitAccountNames(accounts);
+    pop_konten->addItems(names);
+    const AccountChoice choice = chooseSavedAccount(names, kontoname, savedAccountName);
+    pop_konten->setCurrentIndex(choice.row);
+    if (!choice.message.isEmpty())
+        dialogs().showMessage(choice.message);
 }
 
 void Fenster1::Programmende()

@@ -873,6 +873,38 @@ TEST_F(ConverterTest, theBareSettingsOptionReadsTheWindowsOwnFileAndLeavesTheSou
     EXPECT_EQ(readAll(settingsFile), before);
 }
 
+// The window keeps the chosen account's name after its position; without --konto the
+// converter takes that name, as the window selects it at its next start.
+TEST_F(ConverterTest, theSettingsGiveTheAccountTheWindowChoseWhenKontoIsMissing)
+{
+    const QString input = source(utf8Payments);
+    const QString settingsFile = path("einstellungen.plist");
+    zaldora::ConversionSettings values;
+    values.column(zaldora::Field::Vorlagenname) = QStringLiteral("2");
+    values.encodingRow = 2;
+    values.account = QStringLiteral("Vereinskonto Süd");
+    ASSERT_EQ(zaldora::writeStoredSettings(settingsFile, values, 1), QString());
+
+    const Outcome named = run({input, "--einstellungen=" + settingsFile, "-o", "-"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(named.out, record("Vereinskonto Süd", {"V1"}) + record("Vereinskonto Süd", {"V2"}));
+    const Outcome given = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile, "-o", "-"});
+    EXPECT_EQ(given.out, record("Giro", {"V1"}) + record("Giro", {"V2"}));
+
+    // A file from before the name was kept, or one with no account chosen, names none.
+    for (const QByteArray& content : {QByteArray("Vorlagenname:2\nKontoname:1\n"),
+                                      QByteArray("Kontoname:-1\nAuftragskonto:Unbekannt\n")}) {
+        ASSERT_TRUE(writeBytes(settingsFile, content));
+        const Outcome none = run({input, "--einstellungen=" + settingsFile, "-o", "-"});
+        EXPECT_EQ(none.exitCode, 1);
+        EXPECT_EQ(none.out, QByteArray());
+        EXPECT_EQ(QString::fromUtf8(none.err).trimmed(),
+                  QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos. Die "
+                                 "Einstellungsdatei %1 nennt keines.")
+                      .arg(settingsFile));
+    }
+}
+
 TEST_F(ConverterTest, anEncodingRowTheWindowDoesNotHaveReadsLikeNoSelectedRow)
 {
     // The window selects no row for it, and a load without a row reads UTF-8.

@@ -68,9 +68,41 @@ TEST(SettingsWriter, writesEachReadingOptionAsOneOrZero)
     values.csvQuotes = true;
     values.convertAmounts = true;
     values.checkSource = false;
+    values.account = QStringLiteral("Girokonto");
     EXPECT_TRUE(formatStoredSettings(values, 0).endsWith(
         "Kontoname:0\nCSV-Anfuehrungszeichen:1\nBetraege-umwandeln:1\n"
-        "Quelle-pruefen:0\n"));
+        "Quelle-pruefen:0\nAuftragskonto:Girokonto\n"));
+}
+
+// The chosen account's name follows the options; older readers pass over it, and without a
+// chosen row, or for a name that cannot stand in one line, only the position is kept.
+TEST(SettingsWriter, writesTheChosenAccountsNameLast)
+{
+    const struct {
+        const char* name;
+        QString account;
+        std::int64_t row;
+        std::optional<QString> readBack;
+    } cases[] = {
+        {"chosen", QStringLiteral("Geschäftskonto Müller "), 2,
+         QStringLiteral("Geschäftskonto Müller ")},
+        {"emptyRowChosen", QString(), 0, QString()},
+        {"noneChosen", QStringLiteral("Girokonto"), -1, std::nullopt},
+        {"lineFeedInName", QStringLiteral("Giro\nkonto"), 1, std::nullopt},
+        {"carriageReturnInName", QStringLiteral("Giro\rkonto"), 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ConversionSettings values;
+        values.account = c.account;
+        const QByteArray written = formatStoredSettings(values, c.row);
+        const StoredSettings stored = parseStoredSettings(written);
+        EXPECT_EQ(stored.accountName, c.readBack) << c.name;
+        EXPECT_EQ(stored.kontoname, QString::number(c.row)) << c.name;
+        EXPECT_TRUE(c.readBack ? written.endsWith("Quelle-pruefen:1\nAuftragskonto:"
+                                                  + c.readBack->toUtf8() + "\n")
+                               : written.endsWith("Quelle-pruefen:1\n"))
+            << c.name;
+    }
 }
 
 // The reader takes a line for a key when the line begins with the key, in any letter case:
@@ -83,6 +115,7 @@ TEST(SettingsKeys, noKeyBeginsAnotherInAnyLetterCase)
         all.emplace_back(key);
     for (const std::string_view key : storedOptionKeys())
         all.emplace_back(key);
+    all.emplace_back(storedAccountNameKey);
     const auto lower = [](std::string text) {
         for (char& c : text)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -336,7 +369,7 @@ TEST_F(SettingsFileTest, writeCreatesTheFolderAndReplacesAnOldFileWhole)
     EXPECT_EQ(writeStoredSettings(path, values, 1), QString());
     const QByteArray written = readAll(path);
     EXPECT_EQ(written, formatStoredSettings(values, 1));
-    EXPECT_EQ(written.count('\n'), 14 + storedOptionCount);
+    EXPECT_EQ(written.count('\n'), 14 + storedOptionCount + 1); // and the account's name
     EXPECT_EQ(readStoredSettings(path).column(Field::Iban), QStringLiteral("3"));
 }
 

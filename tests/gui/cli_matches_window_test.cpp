@@ -3,6 +3,7 @@
 // given to zaldora-vorlagen with the same form as options, give the same bytes.
 #include "ScriptedServices.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 
@@ -17,7 +18,10 @@
 #include <array>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::click;
+using zaldora::testing::control;
 using zaldora::testing::ScriptedWorld;
+using zaldora::testing::type;
 
 using namespace testfiles;
 
@@ -202,6 +206,49 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 0);
         const QByteArray windowBytes = readAll(fromWindow);
         QVERIFY(windowBytes.contains("Łukasz"));
+        QCOMPARE(readAll(fromConverter), windowBytes);
+    }
+
+    // After the account list changed in Zaldora, the window's next start and the converter
+    // with the settings file and no --konto pick the same account: the one chosen last.
+    void windowAndConverterAgreeOnTheSavedAccount()
+    {
+        const QString source = QStringLiteral(ZALDORA_FIXTURES_DIR "/cli_zahlungen_utf8_tab.csv");
+        const QString fromWindow = dir.filePath(QStringLiteral("fenster-konto.txt"));
+        const QString fromConverter = dir.filePath(QStringLiteral("konverter-konto.txt"));
+        ScriptedWorld world;
+        world.settingsPath = dir.filePath(QStringLiteral("konto.plist"));
+        world.accountResult = QStringLiteral("Girokonto, Vereinskonto");
+        {
+            MainWindow first(world.services());
+            first.Open();
+            control<QComboBox>(first, "pop_konten")->setCurrentIndex(1);
+            type(first, "ed_separator", QStringLiteral("\\t"));
+            type(first, "ed_vorlage", QStringLiteral("2"));
+            type(first, "ed_klient", QStringLiteral("1"));
+            first.Programmende();
+        }
+
+        world.accountResult = QStringLiteral("Tagesgeld, Girokonto, Vereinskonto");
+        MainWindow next(world.services());
+        next.Open();
+        QCOMPARE(control<QComboBox>(next, "pop_konten")->currentText(),
+                 QStringLiteral("Vereinskonto"));
+        type(next, "ed_separator", QStringLiteral("\\t"));
+        world.dialogs.openAnswers.enqueue(source);
+        click(next, "btn_datei");
+        world.dialogs.saveAnswers.enqueue(fromWindow);
+        click(next, "btn_save");
+        QCOMPARE(world.dialogs.confirmations, 1);
+
+        QProcess process;
+        process.start(converter, {source, QStringLiteral("--trennzeichen"), QStringLiteral("\\t"),
+                                  QStringLiteral("--einstellungen=") + world.settingsPath,
+                                  QStringLiteral("-o"), fromConverter});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray windowBytes = readAll(fromWindow);
+        QVERIFY(windowBytes.startsWith("Vereinskonto\t"));
         QCOMPARE(readAll(fromConverter), windowBytes);
     }
 

@@ -2,6 +2,7 @@
 // end through "Ende" (the settings written, then the quit).
 #include "ScriptedServices.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 
 #include "banking_bridge/ScriptLauncher.h"
 #include "main_window/Fenster1.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::control;
 using zaldora::testing::ScriptedWorld;
 
 using namespace testfiles;
@@ -177,6 +179,69 @@ private Q_SLOTS:
         QCOMPARE(world->quitRequests, 0);
     }
 
+    // Accounts added or removed in Zaldora between two runs move the saved account to
+    // another row; the name finds it there.
+    void theAccountChosenLastIsFoundByNameInAChangedList()
+    {
+        world->accountResult = QStringLiteral("Girokonto, Vereinskonto");
+        {
+            const auto window = openWindow();
+            control<QComboBox>(*window, "pop_konten")->setCurrentIndex(1);
+            window->Programmende();
+        }
+        world->accountResult = QStringLiteral("Neues Konto, Girokonto, Vereinskonto");
+        const auto next = openWindow();
+        QCOMPARE(control<QComboBox>(*next, "pop_konten")->currentText(),
+                 QStringLiteral("Vereinskonto"));
+        QVERIFY(world->dialogs.messages.isEmpty());
+    }
+
+    void savedAccountByNameWithPositionAsFallback_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("accounts");
+        QTest::addColumn<int>("selected"); // -1: none
+        QTest::addColumn<QString>("message");  // empty: none
+        QTest::newRow("name moved up")
+            << QByteArray("Kontoname:2\nAuftragskonto:Depot") << "Depot, A, B" << 0
+            << QString();
+        QTest::newRow("name in other letter case is another account")
+            << QByteArray("Kontoname:0\nAuftragskonto:depot") << "Depot, A" << 0
+            << QStringLiteral("Das zuletzt gewählte Auftragskonto „depot“ ist nicht mehr in der "
+                              "Liste der Konten. Gewählt ist jetzt „Depot“; bitte prüfen Sie das "
+                              "Auftragskonto, bevor Sie speichern.");
+        QTest::newRow("equal names: the saved position among them")
+            << QByteArray("Kontoname:3\nAuftragskonto:A") << "A, B, C, A" << 3 << QString();
+        QTest::newRow("older file without the name: position, silently")
+            << QByteArray("Kontoname:1") << "A, B, C" << 1 << QString();
+        QTest::newRow("name gone: position, and which was selected")
+            << QByteArray("Kontoname:1\nAuftragskonto:Vereinskonto") << "A, B, C" << 1
+            << QStringLiteral("Das zuletzt gewählte Auftragskonto „Vereinskonto“ ist nicht mehr "
+                              "in der Liste der Konten. Gewählt ist jetzt „B“; bitte prüfen Sie "
+                              "das Auftragskonto, bevor Sie speichern.");
+        QTest::newRow("name gone and position beyond the list")
+            << QByteArray("Kontoname:5\nAuftragskonto:Vereinskonto") << "A, B" << -1
+            << QStringLiteral("Das zuletzt gewählte Auftragskonto „Vereinskonto“ ist nicht mehr "
+                              "in der Liste der Konten. Bitte wählen Sie das Auftragskonto aus.");
+        QTest::newRow("umlauts and blanks kept")
+            << QByteArray("Kontoname:0\nAuftragskonto:Geschäftskonto Müller ")
+            << "A, Geschäftskonto Müller , Geschäftskonto Müller" << 1 << QString();
+    }
+    void savedAccountByNameWithPositionAsFallback()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, accounts);
+        QFETCH(int, selected);
+        QFETCH(QString, message);
+        writeAll(world->settingsPath, settings + "\n");
+        world->accountResult = accounts;
+        const auto window = openWindow();
+        const auto* popup = control<QComboBox>(*window, "pop_konten");
+        QCOMPARE(popup->currentIndex(), selected);
+        QCOMPARE(world->dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(world->quitRequests, 0);
+    }
+
     void choosingAnotherAccountChangesNothingElse()
     {
         world->accountResult = QStringLiteral("A, B");
@@ -232,7 +297,8 @@ private Q_SLOTS:
                  QByteArray("Vorlagenname:\nKlientenname:\nIBAN:3\nBIC:\nBetreff: 7\nBetrag:\n"
                             "Typ:\nEnd2End-ID:\nMandats-Referenz:\nMandats-Datum:\n"
                             "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:1\n"
-                            "CSV-Anfuehrungszeichen:0\nBetraege-umwandeln:0\nQuelle-pruefen:1\n"));
+                            "CSV-Anfuehrungszeichen:0\nBetraege-umwandeln:0\nQuelle-pruefen:1\n"
+                            "Auftragskonto:Tagesgeld\n"));
 
         // The next start restores all three.
         const auto next = openWindow();
