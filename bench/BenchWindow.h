@@ -18,7 +18,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
-    QString chooseFileToOpen() override { return file; }
+    QString chooseFileToOpen(const QString&) override { return file; }
     QString chooseFileToSave(const QString&, const QString&) override { return {}; }
     void showConfirmation(std::size_t, const QString&) override {}
     bool askQuestion(const QString&, const QString&, const QString&) override { return false; }

@@ -191,6 +191,7 @@ private:
     std::int64_t anz_spalten = 0; // largest field count of a line containing the separator
     std::string trennzeichen;     // separator of the last load attempt (UTF-8)
     QString kontoname;            // saved account row index, as text, until the list is filled
+    QString m_sourceFolder;       // the folder of the last source file chosen; empty: none yet
     QString m_loadedFile;         // the file of the last completed load, and its name on show
     QString m_loadedFileLabel;
 

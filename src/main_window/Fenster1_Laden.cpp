@@ -125,7 +125,11 @@ void Fenster1::keepLoadedFile()
     StaticText3->setToolTip(m_loadedFile.isEmpty() ? QString() : fullPath(m_loadedFile));
 }
 
-void Fenster1::Dateiauswahl() { chooseSourceFile(dialogs().chooseFileToOpen()); }
+void Fenster1::Dateiauswahl()
+{
+    // The next source file is most likely where the last one was.
+    chooseSourceFile(dialogs().chooseFileToOpen(m_sourceFolder));
+}
 
 // An empty path forgets the file but leaves the name of the one before on show. A name too
 // long for the label keeps its start and its end, which tell files apart more often than
@@ -136,6 +140,7 @@ void Fenster1::chooseSourceFile(const QString& path)
     if (f.isEmpty())
         return;
     const QFileInfo file(f);
+    m_sourceFolder = file.absolutePath();
     StaticText3->setText(StaticText3->fontMetrics().elidedText(
         file.fileName(), Qt::ElideMiddle, StaticText3->contentsRect().width()));
     StaticText3->setToolTip(fullPath(f));

@@ -29,11 +29,15 @@ void QtUserDialogs::showMessage(const QString& text)
     box.exec();
 }
 
-QString QtUserDialogs::chooseFileToOpen()
+QString QtUserDialogs::chooseFileToOpen(const QString& startFolder)
 {
     // The one file type admits every file, with or without an extension.
     QFileDialog dialog(m_parent);
     useDialogKind(dialog);
+    // Without a folder of its own Qt's dialog starts where any file dialog was last, which
+    // after a save is the templates' folder, not the source files'.
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(FileTypes::openDialogFilter());

@@ -23,8 +23,9 @@ public:
 
     // A modal message box with one text and one button to confirm it.
     virtual void showMessage(const QString& text) = 0;
-    // The open-file dialog; the chosen file's full path, or the empty text when cancelled.
-    virtual QString chooseFileToOpen() = 0;
+    // The open-file dialog, starting in `startFolder` (empty: where the platform starts); the
+    // chosen file's full path, or the empty text when cancelled.
+    virtual QString chooseFileToOpen(const QString& startFolder) = 0;
     // The save dialog offering `defaultName` of `mimeType`; the empty text when cancelled.
     virtual QString chooseFileToSave(const QString& defaultName, const QString& mimeType) = 0;
     // The confirmation window "Bestätigung" for `templateCount` templates written into the
@@ -58,7 +59,7 @@ public:
     void setParent(QWidget* parent) { m_parent = parent; }
 
     void showMessage(const QString& text) override;
-    QString chooseFileToOpen() override;
+    QString chooseFileToOpen(const QString& startFolder) override;
     QString chooseFileToSave(const QString& defaultName, const QString& mimeType) override;
     void showConfirmation(std::size_t templateCount, const QString& fileName) override;
     AccountQueryWait& accountQueryWait() override { return m_accountWait; }

@@ -1,6 +1,7 @@
 // Choosing the source file and loading it into the grid: the buttons, their messages, the
 // grid's columns and widths, encodings, failures that keep the earlier load, and dropping a file.
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 
 #include "app/App.h"
 #include "main_window/Fenster1.h"
@@ -181,6 +182,31 @@ private Q_SLOTS:
         w.PushButton1->click();
         QCOMPARE(world.dialogs.messages, (QStringList{chooseFirst, chooseFirst}));
         QCOMPARE(storedLines(w), QStringList{"a;b"});
+    }
+
+    // The open dialog starts in the folder of the last source file, however it came (the
+    // dialog, a drop), also after a cancelled choice and after a save elsewhere.
+    void theOpenDialogStartsInTheFolderOfTheLastSourceFile()
+    {
+        QTemporaryDir first;
+        QTemporaryDir second;
+        QTemporaryDir templates;
+        const QString a = writeFile(first, QStringLiteral("a.csv"), "h;k\nx;1\n");
+        const QString b = writeFile(second, QStringLiteral("b.csv"), "h;k\ny;2\n");
+        ScriptedWorld world;
+        world.accountResult = QStringLiteral("Girokonto");
+        MainWindow w(world.services());
+        w.Open();
+        choose(world, w, a);
+        zaldora::testing::type(w, "ed_vorlage", QStringLiteral("1"));
+        world.dialogs.saveAnswers.enqueue(templates.filePath(QStringLiteral("Vorlagen.txt")));
+        zaldora::testing::click(w, "btn_save");
+        QCOMPARE(world.dialogs.confirmations, 1);
+        choose(world, w, QString()); // cancelled
+        choose(world, w, b);
+        choose(world, w, QString());
+        QCOMPARE(world.dialogs.openFolders,
+                 (QStringList{QString(), first.path(), first.path(), second.path()}));
     }
 
     // Rows a line of text high, like a list box's, at a fixed height that costs nothing per row.

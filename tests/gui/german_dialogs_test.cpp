@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -100,7 +101,7 @@ private Q_SLOTS:
             dialog->reject();
         });
         zaldora::QtUserDialogs dialogs;
-        QCOMPARE(dialogs.chooseFileToOpen(), QString());
+        QCOMPARE(dialogs.chooseFileToOpen(QString()), QString());
         if (!platformUsesQtFileDialogs) {
             QVERIFY(native);
             return;
@@ -130,6 +131,32 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Speichern unter"));
         QVERIFY2(texts.contains(QStringLiteral("Abbrechen")), qPrintable(texts.join('|')));
         verifyNoEnglish(texts);
+    }
+
+    // A save moves Qt's memory of the last folder to the templates; the open dialog still
+    // starts where the source files are.
+    void theOpenDialogStartsInTheFolderItIsGivenNotInThatOfTheLastSave()
+    {
+        if (!platformUsesQtFileDialogs)
+            QSKIP("macOS's own dialog keeps its own places");
+        QTemporaryDir sources;
+        QTemporaryDir templates;
+        const QString target = templates.filePath(QStringLiteral("Vorlagen.txt"));
+        whenOpen<QFileDialog>(this, [&](QFileDialog* dialog) {
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        zaldora::QtUserDialogs dialogs;
+        QCOMPARE(dialogs.chooseFileToSave(QStringLiteral("Vorlagen.txt"), QStringLiteral("text/plain")),
+                 target);
+
+        QString shownFolder;
+        whenOpen<QFileDialog>(this, [&](QFileDialog* dialog) {
+            shownFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.chooseFileToOpen(sources.path()), QString());
+        QCOMPARE(shownFolder, QDir(sources.path()).absolutePath());
     }
 
     // Return in the replace question keeps the file and the dialog; only "Ja" replaces.

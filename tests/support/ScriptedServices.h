@@ -47,11 +47,13 @@ public:
     int confirmations = 0;
     QStringList confirmed;    // "templateCount|fileName" per confirmation shown
     QStringList saveRequests; // "defaultName|mimeType" per save dialog shown
+    QStringList openFolders;  // the start folder of each open dialog shown
     QStringList questions;    // "text|accept|keep" per question asked
 
     void showMessage(const QString& text) override { messages.append(text); }
-    QString chooseFileToOpen() override
+    QString chooseFileToOpen(const QString& startFolder) override
     {
+        openFolders.append(startFolder);
         return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
     }
     QString chooseFileToSave(const QString& defaultName, const QString& mimeType) override
