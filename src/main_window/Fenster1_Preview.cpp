@@ -49,8 +49,18 @@ void Fenster1::showSourceRow(std::size_t row)
         return;
     Listbox1->selectRow(cell.row());
     Listbox1->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    // The line shows in the main window, but the preview the user came from stays above it
+    // and keeps the keyboard, also over a maximised main window, so that the next record is
+    // one double click away.
+    if (isMinimized())
+        showNormal();
     raise();
-    activateWindow();
+    if (!m_preview.isNull() && m_preview->isVisible()) {
+        m_preview->raise();
+        m_preview->activateWindow();
+    } else {
+        activateWindow();
+    }
 }
 
 } // namespace zaldora

@@ -1,5 +1,6 @@
 #include "main_window/PreviewWindow.h"
 
+#include "main_window/PlatformLook.h"
 #include "main_window/PreviewModel.h"
 
 #include <QCheckBox>
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,15 +26,18 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     lbl_summary->setObjectName(QStringLiteral("lbl_summary"));
     lbl_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    chk_findingsOnly =
-        new QCheckBox(QStringLiteral("Nur Vorlagen mit Fehlern oder Hinweisen"), this);
+    chk_findingsOnly = new QCheckBox(
+        platformCaption(QStringLiteral("&Nur Vorlagen mit Fehlern oder Hinweisen")), this);
     chk_findingsOnly->setObjectName(QStringLiteral("chk_findingsOnly"));
 
-    btn_save = new QPushButton(QStringLiteral("Vorlagendatei speichern …"), this);
+    // The same letter as the main window's save button.
+    btn_save = new QPushButton(platformCaption(QStringLiteral("&Vorlagendatei speichern …")), this);
     btn_save->setObjectName(QStringLiteral("btn_save"));
 
     tbl_records = new QTableView(this);
     tbl_records->setObjectName(QStringLiteral("tbl_records"));
+    tbl_records->setAccessibleName(QStringLiteral("Vorlagen"));
+    lbl_summary->setAccessibleName(QStringLiteral("Zusammenfassung"));
     tbl_records->setModel(m_model);
     tbl_records->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbl_records->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -51,6 +56,11 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(lbl_summary);
     layout->addLayout(controls);
     layout->addWidget(tbl_records, 1);
+
+    // Esc closes it, as it closes a dialog; it holds nothing that could be lost.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    closeKey->setContext(Qt::WindowShortcut);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     connect(m_model, &PreviewModel::progressed, this, &PreviewWindow::showSummary);
     connect(chk_findingsOnly, &QCheckBox::toggled, m_model, &PreviewModel::setOnlyWithFindings);

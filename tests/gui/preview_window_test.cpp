@@ -1,8 +1,10 @@
 // The preview window: opened from "Ablage", the templates as a save would write them with
 // their findings, the summary, the filter, going to a record's source line, the save command,
 // following the form, and finding what the converter's check run finds.
+#include "PlatformExpectations.h"
 #include "ScriptedServices.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 #include "main_window/FindingTints.h"
@@ -18,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -263,6 +266,47 @@ private Q_SLOTS:
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.front().row(), 6);
         QCOMPARE(w.Listbox1->currentIndex().row(), 6);
+    }
+
+    // Going to a record's line does not bury the preview under its main window, not even a
+    // maximised one: it stays in front with the keyboard, ready for the next double click.
+    void thePreviewStaysInFrontOfAMaximisedMainWindowAfterADoubleClick()
+    {
+        PaymentsPreview p;
+        QVERIFY(p.open());
+        MainWindow& w = p.w;
+        PreviewWindow* preview = p.preview;
+        w.showMaximized();
+        preview->show();
+        preview->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        const QPoint at =
+            preview->tbl_records->visualRect(preview->tbl_records->model()->index(1, Vorlage))
+                .center();
+        QTest::mouseClick(preview->tbl_records->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(preview->tbl_records->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(zaldora::testing::control<QTableView>(w, "Listbox1")->currentIndex().row(), 3);
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(preview));
+        QVERIFY(preview->isVisible());
+    }
+
+    // Off macOS the save button has its Alt key, the main window's letter; Esc closes it.
+    void altWithTheLetterSavesAndEscCloses()
+    {
+        PaymentsPreview p;
+        QVERIFY(p.open());
+        QPointer<PreviewWindow> preview = p.preview;
+        preview->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        if (zaldora::testing::platformHasMnemonics) {
+            p.world.dialogs.saveAnswers.enqueue(p.dir.filePath(QStringLiteral("Vorlagen.txt")));
+            QTest::keyClick(preview, Qt::Key_V, Qt::AltModifier);
+            QTRY_COMPARE(p.world.dialogs.confirmations, 1);
+        }
+        QTest::keyClick(preview, Qt::Key_Escape);
+        QTRY_VERIFY(preview.isNull() || !preview->isVisible());
+        QVERIFY(p.w.preview() == nullptr || !p.w.preview()->isVisible());
     }
 
     void theSaveButtonRunsTheSaveCommand()
