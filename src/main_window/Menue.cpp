@@ -20,7 +20,9 @@ namespace {
 // empty on one platform (Quit on Windows) or add further keys (Shift+Del for Cut).
 struct ItemSpec {
     const char* name;
-    const char* text; // "-": a separator line
+    // "-": a separator line. A mnemonic marker ("&Beträge …") is shown where the platform
+    // has mnemonics.
+    const char* text;
     QKeyCombination shortcut;
     QAction::MenuRole role;
     bool autoEnable;
@@ -62,11 +64,11 @@ const std::vector<MenuSpec>& menuTable()
         {"OptionenMenu",
          "&Optionen",
          {
-             {"OptionCsvQuotes", "Anführungszeichen beachten (CSV)", noShortcut, QAction::NoRole,
+             {"OptionCsvQuotes", "&Anführungszeichen beachten (CSV)", noShortcut, QAction::NoRole,
               true, true, false},
-             {"OptionConvertAmounts", "Beträge umwandeln (1.234,56 → 1234.56)", noShortcut,
+             {"OptionConvertAmounts", "&Beträge umwandeln (1.234,56 → 1234.56)", noShortcut,
               QAction::NoRole, true, true, false},
-             {"OptionCheckSource", "Encoding und Trennzeichen prüfen", noShortcut, QAction::NoRole,
+             {"OptionCheckSource", "&Encoding und Trennzeichen prüfen", noShortcut, QAction::NoRole,
               true, true, true},
          }},
     };
@@ -131,7 +133,7 @@ Menü::Menü(QWidget* parent) : QMenuBar(parent)
             if (text == QLatin1String("-"))
                 item->setSeparator(true);
             else
-                item->setText(text);
+                item->setText(platformCaption(text));
             item->setVisible(true);
             if (itemSpec.shortcut != noShortcut)
                 item->setShortcut(QKeySequence(itemSpec.shortcut));

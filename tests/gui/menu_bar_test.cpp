@@ -79,13 +79,13 @@ const QList<ExpectedMenu>& expectedMenus()
         {QStringLiteral("OptionenMenu"),
          shownCaption("&Optionen"),
          {
-             {QStringLiteral("OptionCsvQuotes"), QStringLiteral("Anführungszeichen beachten (CSV)"),
+             {QStringLiteral("OptionCsvQuotes"), shownCaption("&Anführungszeichen beachten (CSV)"),
               QString(), QAction::NoRole, true, true, false},
              {QStringLiteral("OptionConvertAmounts"),
-              QStringLiteral("Beträge umwandeln (1.234,56 → 1234.56)"), QString(), QAction::NoRole,
+              shownCaption("&Beträge umwandeln (1.234,56 → 1234.56)"), QString(), QAction::NoRole,
               true, true, false},
              {QStringLiteral("OptionCheckSource"),
-              QStringLiteral("Encoding und Trennzeichen prüfen"), QString(), QAction::NoRole, true,
+              shownCaption("&Encoding und Trennzeichen prüfen"), QString(), QAction::NoRole, true,
               true, true},
          }},
     };
@@ -177,6 +177,35 @@ private Q_SLOTS:
         menuItem(second.menuBar(), QStringLiteral("AboutMenue"))->trigger();
         QCOMPARE(aboutWindows().size(), 1);
         QVERIFY(aboutWindows().constFirst()->isVisible());
+    }
+
+    // Off macOS the options are reached from the keyboard like the rest of the bar: Alt+O
+    // opens the menu, an item's underlined letter chooses it.
+    void optionsAreChosenWithAltAndTheirLetters_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("letter");
+        QTest::newRow("Anführungszeichen") << QStringLiteral("OptionCsvQuotes") << int(Qt::Key_A);
+        QTest::newRow("Beträge") << QStringLiteral("OptionConvertAmounts") << int(Qt::Key_B);
+        QTest::newRow("Encoding") << QStringLiteral("OptionCheckSource") << int(Qt::Key_E);
+    }
+    void optionsAreChosenWithAltAndTheirLetters()
+    {
+        if (!zaldora::testing::platformHasMnemonics)
+            QSKIP("macOS has no Alt keys for menus");
+        QFETCH(QString, item);
+        QFETCH(int, letter);
+        ScriptedWorld world;
+        zaldora::Fenster1 w(world.services());
+        showActive(w);
+        QAction* option = menuItem(w.menuBar(), item);
+        const bool before = option->isChecked();
+        QMenu* menu = menuItem(w.menuBar(), QStringLiteral("OptionenMenu"))->menu();
+        QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, static_cast<Qt::Key>(letter));
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(option->isChecked(), !before);
     }
 
     void enableMenuItemsRunsBeforeAMenuOpens_data()
