@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-dejavu-core
+  at-spi2-core python3-pyatspi dbus-x11
   desktop-file-utils appstream groff-base libxml2-utils dpkg-dev file
 )
 

@@ -1,5 +1,6 @@
 #include "main_window/Fenster1.h"
 
+#include "main_window/AccessiblePopup.h"
 #include "main_window/FormLayout.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
@@ -47,8 +48,9 @@ void fitOneLineLabel(QLabel* label)
     constexpr int smallest = 9;
     QFont font = label->font();
     int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    while (size > smallest
-           && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+    // A mnemonic marker is not shown.
+    const QString shown = QString(label->text()).remove(QLatin1Char('&'));
+    while (size > smallest && QFontMetrics(font).horizontalAdvance(shown) > label->width()) {
         font.setPixelSize(--size);
         label->setFont(font);
     }
@@ -126,7 +128,7 @@ const ControlRow controlRows[] = {
      {20, 199, 231, 20},
      LockNone,
      5,
-     "Auftragskonto in Zaldora Kontenmappe:",
+     "Auftrags&konto in Zaldora Kontenmappe:",
      12,
      Text::Left,
      nullptr},
@@ -171,7 +173,7 @@ const ControlRow controlRows[] = {
      {372, 36, 115, 20},
      TopRight,
      11,
-     "Vorlagenname(*):",
+     "Vorlagenna&me(*):",
      0,
      Text::Right,
      nullptr},
@@ -190,7 +192,7 @@ const ControlRow controlRows[] = {
      {385, 61, 100, 20},
      TopRight,
      14,
-     "Klientenname:",
+     "&Klientenname:",
      0,
      Text::Right,
      nullptr},
@@ -199,7 +201,7 @@ const ControlRow controlRows[] = {
      {366, 108, 119, 20},
      TopRight,
      15,
-     "BIC/BLZ (*):",
+     "BIC/B&LZ (*):",
      0,
      Text::Right,
      nullptr},
@@ -218,7 +220,7 @@ const ControlRow controlRows[] = {
      {415, 132, 70, 20},
      TopRight,
      18,
-     "Betreff (*):",
+     "Betre&ff (*):",
      0,
      Text::Right,
      nullptr},
@@ -228,7 +230,7 @@ const ControlRow controlRows[] = {
      {637, 37, 91, 20},
      TopRight,
      20,
-     "Typ (*):",
+     "T&yp (*):",
      0,
      Text::Right,
      nullptr},
@@ -246,7 +248,7 @@ const ControlRow controlRows[] = {
      {417, 156, 70, 20},
      TopRight,
      22,
-     "Betrag (*):",
+     "Betra&g (*):",
      0,
      Text::Right,
      nullptr},
@@ -264,7 +266,7 @@ const ControlRow controlRows[] = {
      {614, 61, 114, 20},
      TopRight,
      24,
-     "End2End-ID (*):",
+     "End&2End-ID (*):",
      0,
      Text::Right,
      nullptr},
@@ -273,7 +275,7 @@ const ControlRow controlRows[] = {
      {578, 85, 150, 20},
      TopRight,
      25,
-     "Mandats-Referenz (*):",
+     "Mandats-Referen&z (*):",
      0,
      Text::Right,
      nullptr},
@@ -300,7 +302,7 @@ const ControlRow controlRows[] = {
      {588, 109, 140, 20},
      TopRight,
      28,
-     "Mandats-Datum (*):",
+     "Mandats-Dat&um (*):",
      0,
      Text::Right,
      nullptr},
@@ -318,7 +320,7 @@ const ControlRow controlRows[] = {
      {637, 187, 91, 20},
      TopRight,
      30,
-     "Trennzeichen:",
+     "Trennzeic&hen:",
      0,
      Text::Right,
      nullptr},
@@ -327,7 +329,7 @@ const ControlRow controlRows[] = {
      {731, 209, 88, 27},
      TopRight,
      31,
-     "\\t für Tab\nShift-alt-7 ergibt \\",
+     "", // how to type a backslash here: set once the controls exist, per platform
      9,
      Text::MultiLine,
      nullptr},
@@ -339,13 +341,16 @@ const ControlRow controlRows[] = {
      "",
      0,
      Text::Left,
-     nullptr},
+     "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst beachtet werden "
+     "soll.\nAlle Zeichen vor dem Vorkommen dieser Zeichenkette werden ignoriert.\n"
+     "Die letzte Zeile, die den Text enthält, gilt als Überschrift; umgewandelt werden die Zeilen "
+     "danach.\nGroß- und Kleinschreibung zählen."},
     {&Fenster1::Label11,
      "Label11",
      {161, 496, 90, 20},
      LeftBottom,
      33,
-     "Datenanfang:",
+     "Date&nanfang:",
      0,
      Text::Left,
      "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst beachtet werden "
@@ -358,13 +363,14 @@ const ControlRow controlRows[] = {
      "",
      0,
      Text::Left,
-     nullptr},
+     "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll.\n"
+     "Jede Zeile, die den Text enthält, ergibt keine Vorlage.\nGroß- und Kleinschreibung zählen."},
     {&Fenster1::Label12,
      "Label12",
      {20, 496, 70, 20},
      LeftBottom,
      35,
-     "Ignorieren:",
+     "&Ignorieren:",
      0,
      Text::Left,
      "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll."},
@@ -382,7 +388,7 @@ const ControlRow controlRows[] = {
      {324, 496, 90, 20},
      LeftBottom,
      37,
-     "Spaltenbreite:",
+     "Spal&tenbreite:",
      0,
      Text::Left,
      "Hier kann man festlegen, wie breit jede Spalte nach dem Einladen angezeigt werden soll."},
@@ -400,7 +406,7 @@ const ControlRow controlRows[] = {
      {372, 245, 68, 20},
      LockNone,
      41,
-     "Encoding:",
+     "E&ncoding:",
      12,
      Text::Left,
      "Hier kann festgelegt werden, in welchem Encoding die Importdatei vorliegt."},
@@ -419,7 +425,7 @@ const ControlRow controlRows[] = {
      {344, 84, 141, 20},
      TopRight,
      44,
-     "IBAN:",
+     "&IBAN:",
      0,
      Text::Right,
      nullptr},
@@ -439,7 +445,7 @@ const ControlRow controlRows[] = {
      {594, 132, 134, 20},
      TopRight,
      50,
-     "Lastschriftfolge (*):",
+     "Last&schriftfolge (*):",
      0,
      Text::Right,
      nullptr},
@@ -457,11 +463,46 @@ const ControlRow controlRows[] = {
      {594, 156, 134, 20},
      TopRight,
      52,
-     "Creditor-ID (*):",
+     "C&reditor-ID (*):",
      0,
      Text::Right,
      nullptr},
 };
+
+// Each field and popup with the label that names it. The label is its buddy: a screen
+// reader names the control by it, and off macOS Alt with the label's underlined letter moves
+// there. The letters avoid those of the buttons and menus (A, B, C, D, E, O, P, V); where two
+// labels share one, pressing it again goes on to the next.
+constexpr std::pair<const char*, const char*> labelBuddies[] = {
+    {"Label1", "ed_vorlage"},     {"Label2", "ed_klient"},        {"Label14", "ed_iban"},
+    {"Label3", "ed_bic"},         {"Label4", "ed_betreff"},       {"Label6", "ed_betrag"},
+    {"Label5", "ed_typ"},         {"Label7", "ed_end2end"},       {"Label8", "ed_mandref"},
+    {"Label9", "ed_manddatum"},   {"Label16", "ed_folge"},        {"Label17", "ed_creditorid"},
+    {"Label10", "ed_separator"},  {"Label12", "ed_ignore"},       {"Label11", "ed_startpos"},
+    {"Label13", "ed_breite"},     {"StaticText21", "pop_Encoding"}, {"StaticText2", "pop_konten"},
+};
+
+// A multi-line label keeps its box as well: its font steps down until every line fits its
+// width and all lines its height, so that no line wraps or is cut off.
+void fitMultiLineLabel(QLabel* label)
+{
+    constexpr int smallest = 7;
+    QFont font = label->font();
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const auto fits = [&](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        for (const QString& line : lines) {
+            if (metrics.horizontalAdvance(line) > label->contentsRect().width())
+                return false;
+        }
+        return metrics.lineSpacing() * lines.size() <= label->contentsRect().height();
+    };
+    while (size > smallest && !fits(font)) {
+        font.setPixelSize(--size);
+        label->setFont(font);
+    }
+}
 
 QPushButton* makeControl(const ControlRow& row, QWidget* form, QPushButton* Fenster1::*)
 {
@@ -476,7 +517,8 @@ QPushButton* makeControl(const ControlRow& row, QWidget* form, QPushButton* Fens
 
 QLabel* makeControl(const ControlRow& row, QWidget* form, QLabel* Fenster1::*)
 {
-    auto* control = new QLabel(QString::fromUtf8(row.text), form);
+    // A label that names a field carries the field's mnemonic marker.
+    auto* control = new QLabel(platformCaption(QString::fromUtf8(row.text)), form);
     control->setTextInteractionFlags(Qt::NoTextInteraction);
     switch (row.textStyle) {
     case Text::Left:
@@ -590,6 +632,22 @@ void Fenster1::createControls()
         if (control->focusPolicy() != Qt::NoFocus)
             keyboardOrder.emplace_back(row.tabIndex, control);
     }
+
+    if (popupsNeedAccessibleNames())
+        nameAccessiblePopupsByPurpose();
+    for (const auto& [labelName, controlName] : labelBuddies) {
+        auto* label = form->findChild<QLabel*>(QString::fromUtf8(labelName));
+        auto* named = form->findChild<QWidget*>(QString::fromUtf8(controlName));
+        label->setBuddy(named);
+        // Set outright, so that every platform's bridge reads it: some name a popup by the
+        // row it shows.
+        QString name = label->text();
+        name.remove(QLatin1Char('&'));
+        named->setAccessibleName(name);
+    }
+    Listbox1->setAccessibleName(QStringLiteral("Inhalt der Quelldatei"));
+    StaticText51->setText(QStringLiteral("\\t für Tab\n") + backslashKeyHint());
+    fitMultiLineLabel(StaticText51);
 
     m_gridModel = new GridModel(this);
     Listbox1->setModel(m_gridModel);

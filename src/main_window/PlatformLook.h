@@ -14,6 +14,14 @@ bool hasMnemonics();
 // Qt's own dialogs are used, which speak German with the program's translation.
 bool usesNativeFileDialogs();
 
+// Whether popups need their own accessible interface to be named by their purpose: Qt's
+// AT-SPI bridge names them by the row they show; macOS's takes the accessible name.
+bool popupsNeedAccessibleNames();
+
+// The hint under the separator field on how this platform's German keyboard types a
+// backslash, which "\t" needs: Shift-Alt-7 on a Mac, AltGr+ß elsewhere.
+QString backslashKeyHint();
+
 // A caption written with its mnemonic marker ("&Ende") as this platform shows it: unchanged
 // where mnemonics exist, otherwise without the marker ("&&" stays a literal "&").
 inline QString platformCaption(QString marked)

@@ -8,4 +8,8 @@ bool hasMnemonics() { return true; }
 // program's, and ask its replace question its own way.
 bool usesNativeFileDialogs() { return false; }
 
+bool popupsNeedAccessibleNames() { return true; }
+
+QString backslashKeyHint() { return QStringLiteral("AltGr+ß ergibt \\"); }
+
 } // namespace zaldora

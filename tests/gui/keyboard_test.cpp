@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -154,6 +155,79 @@ private Q_SLOTS:
                 keys.push_back(key);
             }
         }
+    }
+
+    // A field's label carries its letter: it must not take the letter of a button or a menu,
+    // whose Alt key would then only move the focus.
+    void labelLettersLeaveTheButtonsAndMenusTheirs()
+    {
+        if (!platformHasMnemonics)
+            QSKIP("macOS has no mnemonics");
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        std::vector<QKeySequence> taken;
+        for (auto* button : w.formArea()->findChildren<QPushButton*>())
+            taken.push_back(QKeySequence::mnemonic(button->text()));
+        for (QAction* menu : w.menuBar()->actions())
+            taken.push_back(QKeySequence::mnemonic(menu->text()));
+        int labelled = 0;
+        for (auto* label : w.formArea()->findChildren<QLabel*>()) {
+            if (label->buddy() == nullptr)
+                continue;
+            ++labelled;
+            const QKeySequence key = QKeySequence::mnemonic(label->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(label->text()));
+            QVERIFY2(std::find(taken.begin(), taken.end(), key) == taken.end(),
+                     qPrintable(label->text()));
+        }
+        QCOMPARE(labelled, 18); // the sixteen text fields and the two popups
+    }
+
+    // Alt and the underlined letter of a field's label moves there; a letter two labels share
+    // goes to the one, then to the other.
+    void altAndALabelsLetterMovesToItsField_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("fields");
+        const auto row = [](const char* name, Qt::Key key, QStringList fields) {
+            QTest::newRow(name) << int(key) << fields;
+        };
+        row("Vorlagenname", Qt::Key_M, {"ed_vorlage"});
+        row("Klientenname, Auftragskonto", Qt::Key_K, {"ed_klient", "pop_konten"});
+        row("IBAN, Ignorieren", Qt::Key_I, {"ed_iban", "ed_ignore"});
+        row("BIC/BLZ", Qt::Key_L, {"ed_bic"});
+        row("Betreff", Qt::Key_F, {"ed_betreff"});
+        row("Betrag", Qt::Key_G, {"ed_betrag"});
+        row("Typ", Qt::Key_Y, {"ed_typ"});
+        row("End2End-ID", Qt::Key_2, {"ed_end2end"});
+        row("Mandats-Referenz", Qt::Key_Z, {"ed_mandref"});
+        row("Mandats-Datum", Qt::Key_U, {"ed_manddatum"});
+        row("Lastschriftfolge", Qt::Key_S, {"ed_folge"});
+        row("Creditor-ID", Qt::Key_R, {"ed_creditorid"});
+        row("Trennzeichen", Qt::Key_H, {"ed_separator"});
+        row("Datenanfang, Encoding", Qt::Key_N, {"ed_startpos", "pop_Encoding"});
+        row("Spaltenbreite", Qt::Key_T, {"ed_breite"});
+    }
+    void altAndALabelsLetterMovesToItsField()
+    {
+        if (!platformHasMnemonics)
+            QSKIP("macOS has no mnemonics");
+        QFETCH(int, key);
+        QFETCH(QStringList, fields);
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        showActive(w);
+        QStringList visited;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            press(w, static_cast<Qt::Key>(key), Qt::AltModifier);
+            QTest::qWait(10);
+            visited.append(focusName());
+        }
+        visited.sort();
+        fields.sort();
+        QCOMPARE(visited, fields);
+        QCOMPARE(world.quitRequests, 0);
+        QVERIFY(world.dialogs.messages.isEmpty());
     }
 
     void altAndALetterPressesTheButton_data()

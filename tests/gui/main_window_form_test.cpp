@@ -2,10 +2,12 @@
 // tooltip, font size and keyboard order, and the window's own attributes.
 #include "PlatformExpectations.h"
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -46,7 +48,7 @@ const ControlRow form[] = {
      0,
      "Import von Vorlagen nach Zaldora (ab 6.0.3)",
      12},
-    {"StaticText2", "QLabel", {20, 199, 231, 20}, 0, "Auftragskonto in Zaldora Kontenmappe:", 12},
+    {"StaticText2", "QLabel", {20, 199, 231, 20}, 0, "Auftrags&konto in Zaldora Kontenmappe:", 12},
     {"StaticText3", "QLabel", {178, 179, 253, 20}, 0, "", 12},
     {"StaticText5",
      "QLabel",
@@ -61,43 +63,43 @@ const ControlRow form[] = {
      9},
     {"Listbox1", "QTableView", {19, 276, 790, 208}, L | T | R | B, nullptr, 0},
     {"ed_vorlage", "QLineEdit", {490, 36, 68, 22}, T | R, "", 0},
-    {"Label1", "QLabel", {372, 36, 115, 20}, T | R, "Vorlagenname(*):", 0},
+    {"Label1", "QLabel", {372, 36, 115, 20}, T | R, "Vorlagenna&me(*):", 0},
     {"StaticText11", "QLabel", {348, 14, 353, 20}, T | R, "Hier die Spaltennummern eintragen:", 12},
     {"ed_klient", "QLineEdit", {490, 60, 68, 22}, T | R, "", 0},
-    {"Label2", "QLabel", {385, 61, 100, 20}, T | R, "Klientenname:", 0},
-    {"Label3", "QLabel", {366, 108, 119, 20}, T | R, "BIC/BLZ (*):", 0},
+    {"Label2", "QLabel", {385, 61, 100, 20}, T | R, "&Klientenname:", 0},
+    {"Label3", "QLabel", {366, 108, 119, 20}, T | R, "BIC/B&LZ (*):", 0},
     {"ed_bic", "QLineEdit", {490, 107, 68, 22}, T | R, "", 0},
     {"ed_betreff", "QLineEdit", {490, 131, 68, 22}, T | R, "", 0},
-    {"Label4", "QLabel", {415, 132, 70, 20}, T | R, "Betreff (*):", 0},
+    {"Label4", "QLabel", {415, 132, 70, 20}, T | R, "Betre&ff (*):", 0},
     {"ed_typ", "QLineEdit", {731, 35, 68, 22}, T | R, "", 0},
-    {"Label5", "QLabel", {637, 37, 91, 20}, T | R, "Typ (*):", 0},
+    {"Label5", "QLabel", {637, 37, 91, 20}, T | R, "T&yp (*):", 0},
     {"ed_betrag", "QLineEdit", {490, 155, 68, 22}, T | R, "", 0},
-    {"Label6", "QLabel", {417, 156, 70, 20}, T | R, "Betrag (*):", 0},
+    {"Label6", "QLabel", {417, 156, 70, 20}, T | R, "Betra&g (*):", 0},
     {"ed_end2end", "QLineEdit", {731, 59, 68, 22}, T | R, "", 0},
-    {"Label7", "QLabel", {614, 61, 114, 20}, T | R, "End2End-ID (*):", 0},
-    {"Label8", "QLabel", {578, 85, 150, 20}, T | R, "Mandats-Referenz (*):", 0},
+    {"Label7", "QLabel", {614, 61, 114, 20}, T | R, "End&2End-ID (*):", 0},
+    {"Label8", "QLabel", {578, 85, 150, 20}, T | R, "Mandats-Referen&z (*):", 0},
     {"ed_mandref", "QLineEdit", {731, 83, 68, 22}, R, "", 0},
     {"ed_manddatum", "QLineEdit", {731, 107, 68, 22}, T | R, "", 0},
-    {"Label9", "QLabel", {588, 109, 140, 20}, T | R, "Mandats-Datum (*):", 0},
+    {"Label9", "QLabel", {588, 109, 140, 20}, T | R, "Mandats-Dat&um (*):", 0},
     {"ed_separator", "QLineEdit", {731, 187, 68, 22}, T | R, ";", 0},
-    {"Label10", "QLabel", {637, 187, 91, 20}, T | R, "Trennzeichen:", 0},
-    {"StaticText51", "QLabel", {731, 209, 88, 27}, T | R, "\\t für Tab\nShift-alt-7 ergibt \\", 9},
+    {"Label10", "QLabel", {637, 187, 91, 20}, T | R, "Trennzeic&hen:", 0},
+    {"StaticText51", "QLabel", {731, 209, 88, 27}, T | R, nullptr, 9},
     {"ed_startpos", "QLineEdit", {249, 496, 59, 22}, L | B, "", 0},
-    {"Label11", "QLabel", {161, 496, 90, 20}, L | B, "Datenanfang:", 0},
+    {"Label11", "QLabel", {161, 496, 90, 20}, L | B, "Date&nanfang:", 0},
     {"ed_ignore", "QLineEdit", {92, 496, 54, 22}, L | B, "", 0},
-    {"Label12", "QLabel", {20, 496, 70, 20}, L | B, "Ignorieren:", 0},
+    {"Label12", "QLabel", {20, 496, 70, 20}, L | B, "&Ignorieren:", 0},
     {"ed_breite", "QLineEdit", {413, 496, 52, 22}, L | B, "", 0},
-    {"Label13", "QLabel", {324, 496, 90, 20}, L | B, "Spaltenbreite:", 0},
+    {"Label13", "QLabel", {324, 496, 90, 20}, L | B, "Spal&tenbreite:", 0},
     {"PushButton1", "QPushButton", {650, 244, 159, 20}, L | T, "&Datei erneut einlesen", 0},
-    {"StaticText21", "QLabel", {372, 245, 68, 20}, 0, "Encoding:", 12},
+    {"StaticText21", "QLabel", {372, 245, 68, 20}, 0, "E&ncoding:", 12},
     {"pop_Encoding", "QComboBox", {438, 243, 187, 20}, L | T, nullptr, 0},
     {"ed_iban", "QLineEdit", {490, 83, 68, 22}, T | R, "", 0},
-    {"Label14", "QLabel", {344, 84, 141, 20}, T | R, "IBAN:", 0},
+    {"Label14", "QLabel", {344, 84, 141, 20}, T | R, "&IBAN:", 0},
     {"pop_konten", "QComboBox", {257, 197, 240, 20}, L | T, nullptr, 0},
     {"ed_folge", "QLineEdit", {731, 131, 68, 22}, T | R, "", 0},
-    {"Label16", "QLabel", {594, 132, 134, 20}, T | R, "Lastschriftfolge (*):", 0},
+    {"Label16", "QLabel", {594, 132, 134, 20}, T | R, "Last&schriftfolge (*):", 0},
     {"ed_creditorid", "QLineEdit", {731, 155, 68, 22}, T | R, "", 0},
-    {"Label17", "QLabel", {594, 156, 134, 20}, T | R, "Creditor-ID (*):", 0},
+    {"Label17", "QLabel", {594, 156, 134, 20}, T | R, "C&reditor-ID (*):", 0},
 };
 
 const std::pair<const char*, const char*> tooltips[] = {
@@ -112,6 +114,14 @@ const std::pair<const char*, const char*> tooltips[] = {
     {"ed_betrag", "Betrag in der Form \"1234.56\""},
     {"ed_folge", "(FNAL, OOFF, RCUR, FRST, Default: RCUR)"},
     {"ed_separator", "Trennzeichen"},
+    {"ed_startpos", "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst "
+                    "beachtet werden soll.\nAlle Zeichen vor dem Vorkommen dieser Zeichenkette "
+                    "werden ignoriert.\nDie letzte Zeile, die den Text enthält, gilt als "
+                    "Überschrift; umgewandelt werden die Zeilen danach.\nGroß- und "
+                    "Kleinschreibung zählen."},
+    {"ed_ignore", "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden "
+                  "soll.\nJede Zeile, die den Text enthält, ergibt keine Vorlage.\nGroß- und "
+                  "Kleinschreibung zählen."},
     {"Label11", "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst "
                 "beachtet werden soll. Alle Zeichen vor dem Vorkommen dieser Zeichenkette werden "
                 "ignoriert."},
@@ -198,12 +208,18 @@ private Q_SLOTS:
             const int size = control->font().pixelSize();
             auto* label = qobject_cast<QLabel*>(control);
             if (size != expected.fontSize) {
-                // Only a one-line label may step down, and only as far as its text needs.
-                QVERIFY2(label != nullptr && !label->wordWrap() && size < expected.fontSize,
-                         expected.name);
+                // Only a label may step down, and only as far as its text needs: one size
+                // larger, a line would not fit its box.
+                QVERIFY2(label != nullptr && size < expected.fontSize, expected.name);
                 QFont larger = control->font();
                 larger.setPixelSize(size + 1);
-                QVERIFY(QFontMetrics(larger).horizontalAdvance(label->text()) > label->width());
+                const QFontMetrics metrics(larger);
+                const QStringList lines =
+                    QString(label->text()).remove(QLatin1Char('&')).split(QLatin1Char('\n'));
+                bool overflows = metrics.lineSpacing() * lines.size() > label->height();
+                for (const QString& line : lines)
+                    overflows = overflows || metrics.horizontalAdvance(line) > label->width();
+                QVERIFY2(overflows, expected.name);
             }
         }
         QVERIFY(control->isEnabled());
@@ -227,6 +243,52 @@ private Q_SLOTS:
         w.resize(window);
         QTRY_COMPARE(w.formArea()->size(), QSize(829, 566));
         QCOMPARE(control->geometry(), expected.rect);
+    }
+
+    // The hint under the separator field tells how this platform's German keyboard types the
+    // backslash of "\t", in lines that fit the hint's box.
+    void theBackslashHintIsThePlatformsAndFitsItsBox()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        auto* hint = zaldora::testing::control<QLabel>(w, "StaticText51");
+        QCOMPARE(hint->text(), QStringLiteral("\\t für Tab\n") + zaldora::testing::backslashHint);
+        const QFontMetrics metrics(hint->font());
+        const QStringList lines = hint->text().split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= hint->contentsRect().width(),
+                     qPrintable(line));
+        QVERIFY(metrics.lineSpacing() * lines.size() <= hint->contentsRect().height());
+        QVERIFY(hint->font().pixelSize() <= 9);
+    }
+
+    // A screen reader names each field and popup by its label, and the grid by its purpose.
+    void everyFieldIsNamedByItsLabel()
+    {
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        const auto nameOf = [](QWidget* control) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+        };
+        int named = 0;
+        for (auto* label : w.formArea()->findChildren<QLabel*>()) {
+            if (label->buddy() == nullptr)
+                continue;
+            ++named;
+            QString expected = label->text();
+            expected.remove(QLatin1Char('&'));
+            QCOMPARE(nameOf(label->buddy()), expected);
+        }
+        QCOMPARE(named, 18);
+        for (auto* field : w.formArea()->findChildren<QLineEdit*>())
+            QVERIFY2(!nameOf(field).isEmpty(), qPrintable(field->objectName()));
+        QCOMPARE(nameOf(zaldora::testing::control<QWidget>(w, "pop_konten")),
+                 QStringLiteral("Auftragskonto in Zaldora Kontenmappe:"));
+        QCOMPARE(nameOf(zaldora::testing::control<QWidget>(w, "pop_Encoding")),
+                 QStringLiteral("Encoding:"));
+        QCOMPARE(nameOf(zaldora::testing::control<QWidget>(w, "Listbox1")),
+                 QStringLiteral("Inhalt der Quelldatei"));
     }
 
     void exactlyTheFormsControls()

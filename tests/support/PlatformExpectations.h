@@ -9,9 +9,12 @@ namespace zaldora::testing {
 #ifdef Q_OS_MACOS
 inline constexpr bool platformHasMnemonics = false;
 inline constexpr bool platformUsesQtFileDialogs = false; // macOS's own are localised
+// How the German keyboard types a backslash.
+inline const QString backslashHint = QStringLiteral("Shift-alt-7 ergibt \\");
 #else
 inline constexpr bool platformHasMnemonics = true;
 inline constexpr bool platformUsesQtFileDialogs = true;
+inline const QString backslashHint = QStringLiteral("AltGr+ß ergibt \\");
 #endif
 
 // A caption as written with its mnemonic marker ("&Ende"), as the platform shows it: on
