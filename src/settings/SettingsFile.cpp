@@ -171,7 +171,7 @@ QString reasonFor(ReadStatus status)
     return QStringLiteral("ist nicht lesbar");
 }
 
-QString writeSettingsFile(const QString& path, const QByteArray& content)
+int replaceWholeFile(const QString& path, const QByteArray& content)
 {
     // The configuration folder may not exist yet on a fresh system.
     int error = makeFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
@@ -190,6 +190,12 @@ QString writeSettingsFile(const QString& path, const QByteArray& content)
         error = writeOutputFile(path, OtherTargets::Refuse, [&](QIODevice& out) {
                     return out.write(content) == content.size();
                 }).error;
+    return error;
+}
+
+QString writeSettingsFile(const QString& path, const QByteArray& content)
+{
+    const int error = replaceWholeFile(path, content);
     if (error == 0)
         return {};
     return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden (%1).\n\n%2")

@@ -50,6 +50,11 @@ FileContent readSettingsContent(const QString& path);
 // The German reason for a status other than Read, for a message naming the file.
 QString reasonFor(ReadStatus status);
 
+// Replaces the file at `path` with `content` as a whole, creating its folder and the folders
+// above it if needed; 0, or the errno that stopped it, the old file then untouched. Only a
+// regular file (or nothing) at `path` is replaced.
+int replaceWholeFile(const QString& path, const QByteArray& content);
+
 // Replaces the file at `path` with `content` as a whole, creating its folder if needed; the
 // old file stays untouched when anything fails. The empty text on success, otherwise the
 // German message for the user.
