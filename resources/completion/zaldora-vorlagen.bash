@@ -23,6 +23,14 @@ _zaldora_vorlagen()
             mapfile -t COMPREPLY < <(compgen -W "$names" -- "$cur")
             return
             ;;
+        --profil)
+            # The profiles' names as --profile lists them, and auto.
+            local names
+            names=$("${COMP_WORDS[0]}" --profile 2>/dev/null | cut -f1)
+            local IFS=$'\n'
+            mapfile -t COMPREPLY < <(compgen -W "auto"$'\n'"$names" -- "$cur")
+            return
+            ;;
         --einstellungen)
             # Alone it takes no value: the next word is the source file.
             ;;

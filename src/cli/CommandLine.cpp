@@ -1,11 +1,13 @@
 #include "cli/CommandLine.h"
 
 #include "conversion/ConversionSettings.h"
+#include "settings/ProfileFiles.h"
 #include "settings/SettingsFile.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QTranslator>
 
@@ -82,18 +84,18 @@ private:
 
 } // namespace
 
+QString missingAccountMessage()
+{
+    return QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos.");
+}
+
 void installGermanParserTexts()
 {
     static GermanParserTexts texts;
     QCoreApplication::installTranslator(&texts);
 }
 
-QString missingAccountMessage()
-{
-    return QStringLiteral("Es fehlt --konto mit dem Namen des Auftragskontos.");
-}
-
-std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
+std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -102,7 +104,8 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
         "Feldern je Zeile der Quelldatei nach der Zeile des Datenanfangs, in UTF-8.\n\n"
         "Rückgabewerte: 0 Vorlagendatei geschrieben, 1 falscher Aufruf, 2 Quelldatei fehlt "
         "oder ist nicht lesbar, 3 eine Spaltennummer ist zu groß oder negativ, 4 die "
-        "Vorlagendatei konnte nicht geschrieben werden (eine vorhandene bleibt, wie sie war), "
+        "Vorlagendatei (oder das Profil von --profil-speichern) konnte nicht geschrieben werden "
+        "(eine vorhandene bleibt, wie sie war), "
         "5 --pruefen hat Fehler in Vorlagen gefunden, 6 abgebrochen, weil der Arbeitsspeicher "
         "nicht reichte oder ein unerwarteter Fehler auftrat."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -182,6 +185,25 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
         QStringLiteral("Beträge umwandeln: „-1.234,56 €“ wird als „-1234.56“ geschrieben."));
     parser.addOption(csvQuotes);
     parser.addOption(convertAmounts);
+    const QString profileFolder = QDir::toNativeSeparators(settings::profileFolder());
+    const QCommandLineOption profile(
+        QStringLiteral("profil"),
+        QStringLiteral("Die Einstellungen des Profils NAME nehmen (aus %1); angegebene Optionen "
+                       "gehen vor. Mit auto das Profil, dessen Überschriftszeile die Datei zeigt.")
+            .arg(profileFolder),
+        QStringLiteral("NAME"));
+    const QCommandLineOption saveProfile(
+        QStringLiteral("profil-speichern"),
+        QStringLiteral("Die Einstellungen dieses Aufrufs mit der Überschriftszeile der Datei als "
+                       "Profil NAME speichern (ein vorhandenes wird ersetzt), dann wie immer "
+                       "umwandeln."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption listProfiles(
+        QStringLiteral("profile"),
+        QStringLiteral("Die Profile mit ihren Überschriftszeilen auflisten."));
+    parser.addOption(profile);
+    parser.addOption(saveProfile);
+    parser.addOption(listProfiles);
     std::vector<QCommandLineOption> columnOptions;
     columnOptions.reserve(fieldCount);
     for (const FieldInfo& field : fieldTable) {
@@ -213,6 +235,9 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
                          false};
     }
 
+    if (parser.isSet(listProfiles))
+        return ProfileListing{};
+
     const QStringList sources = parser.positionalArguments();
     if (sources.isEmpty())
         return badUsage(QStringLiteral("Es fehlt die Quelldatei."));
@@ -232,17 +257,27 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
     if (request.output.isEmpty())
         return badUsage(QStringLiteral("Nach --ausgabe fehlt der Name der Vorlagendatei."));
     // A check writes no record, so it needs no account; one that is given is checked. The
-    // settings file may name the account the window chose last; whether it does is known
-    // once it is read.
-    if (!parser.isSet(account) && !request.checkOnly && !parser.isSet(settingsFile))
+    // settings file may name the account the window chose last, and a profile may name one:
+    // whether they do is known once they are read.
+    if (!parser.isSet(account) && !request.checkOnly && !parser.isSet(settingsFile)
+        && !parser.isSet(profile))
         return badUsage(missingAccountMessage());
     if (parser.isSet(account)) {
         request.account = parser.value(account);
-        if (const QString refused = checkAccount(request.account); !refused.isEmpty())
+        if (const QString refused = checkAccount(*request.account); !refused.isEmpty())
+            return badUsage(refused);
+    }
+    if (parser.isSet(profile))
+        request.profile = parser.value(profile);
+    if (parser.isSet(saveProfile)) {
+        request.saveProfileAs = settings::tidyProfileName(parser.value(saveProfile));
+        if (const QString refused = settings::profileNameProblem(*request.saveProfileAs);
+            !refused.isEmpty())
             return badUsage(refused);
     }
     const QString automatic = QStringLiteral("auto");
-    request.separator = parser.value(separator);
+    if (parser.isSet(separator))
+        request.separator = parser.value(separator);
     request.autoSeparator = parser.isSet(separator) && request.separator == automatic;
     request.csvQuotes = parser.isSet(csvQuotes);
     request.convertAmounts = parser.isSet(convertAmounts);
@@ -257,8 +292,10 @@ std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments)
                                 .arg(name, encodingList.join(QStringLiteral(", "))));
         }
     }
-    request.startMarker = parser.value(startMarker);
-    request.ignoreText = parser.value(ignoreText);
+    if (parser.isSet(startMarker))
+        request.startMarker = parser.value(startMarker);
+    if (parser.isSet(ignoreText))
+        request.ignoreText = parser.value(ignoreText);
     for (std::size_t i = 0; i < fieldCount; ++i) {
         if (parser.isSet(columnOptions[i]))
             request.columns[i] = parser.value(columnOptions[i]);

@@ -18,7 +18,7 @@ enum ExitCode : int {
     BadUsage = 1,
     SourceUnreadable = 2,
     ColumnCheckFailed = 3,
-    NotWritten = 4,
+    NotWritten = 4,        // the templates file, or the profile to be saved
     RecordsWithErrors = 5, // --pruefen found an error in a record
     BrokenOff = 6,         // memory ran out or something unforeseen happened
 };
@@ -31,21 +31,28 @@ struct Request {
     QString source;
     bool checkOnly = false;         // --pruefen: check the records, write nothing
     QString output;                 // a path, or standardOutputName
-    QString account;                // the order account's name
-    QString separator;              // as typed; "\t" stands for a tab
+    std::optional<QString> account;   // the order account's name
+    std::optional<QString> separator; // as typed; "\t" stands for a tab
     std::optional<int> encodingRow; // the row of the window's encoding menu
     bool autoEncoding = false;      // --encoding auto: chosen by the file's first bytes
     bool autoSeparator = false;     // --trennzeichen auto
     bool csvQuotes = false;         // --anfuehrungszeichen
     bool convertAmounts = false;    // --betraege-umwandeln
-    QString startMarker;            // "Datenanfang:"
-    QString ignoreText;             // "Ignorieren:"
+    std::optional<QString> startMarker; // "Datenanfang:"
+    std::optional<QString> ignoreText;  // "Ignorieren:"
     // The column numbers as typed, in record order (Vorlage first).
     std::array<std::optional<QString>, fieldCount> columns;
     // Set when the form is to be taken from a settings file; the empty text for the
     // window's own one.
     std::optional<QString> settingsFile;
+    // --profil: the profile's name, or autoProfile to choose it by the file's heading line.
+    std::optional<QString> profile;
+    // --profil-speichern: keep the run's settings and the file's heading under this name.
+    std::optional<QString> saveProfileAs;
 };
+
+// The value of --profil that chooses the profile by the heading line.
+inline constexpr char autoProfile[] = "auto";
 
 // Ends the call before any conversion: the text for standard output (help, version) or for
 // standard error (a usage fault), and the exit code.
@@ -55,11 +62,14 @@ struct EarlyExit {
     bool toStandardError = false;
 };
 
-// The usage fault of a conversion without an order account.
-QString missingAccountMessage();
+// --profile: list the profiles with their heading lines.
+struct ProfileListing {};
 
 // Reads the arguments (the program's name first).
-std::variant<Request, EarlyExit> parseCommandLine(const QStringList& arguments);
+std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringList& arguments);
+
+// The message for a conversion without an order account.
+QString missingAccountMessage();
 
 // German texts for the parser's own words (usage line, headings, its error messages).
 void installGermanParserTexts();

@@ -1,5 +1,6 @@
 #include "cli/Conversion.h"
 
+#include "cli/ProfileRun.h"
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReadingHints.h"
@@ -37,32 +38,34 @@ QString fullPath(const QString& path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// The window's form as the request completes it: the options given, else the settings
-// file's values, else the window's initial values. The message when the named settings file
-// cannot be used.
-QString completeSettings(const Request& request, ConversionSettings& settings)
+// The window's form from the settings file the request names, if any; the message when it
+// cannot be used. `noAccountNote` says so when the file names no usable account.
+QString applySettingsFile(const Request& request, ConversionSettings& settings,
+                          QString& noAccountNote)
 {
-    if (request.settingsFile) {
-        const QString path =
-            request.settingsFile->isEmpty() ? settings::settingsFilePath() : *request.settingsFile;
-        if (path.isEmpty())
-            return QStringLiteral(
-                "Für die Einstellungsdatei gibt es auf diesem System keinen Ort.");
-        const settings::FileContent content = settings::readSettingsContent(path);
-        if (content.status != settings::ReadStatus::Read)
-            return QStringLiteral("Einstellungsdatei ") + fullPath(path) + QLatin1Char(' ')
-                   + settings::reasonFor(content.status);
-        const StoredSettings stored = parseStoredSettings(content.bytes);
-        applyStoredSettings(stored, settings);
-        // The account the window chose last, as the window finds it again by its name.
-        if (request.account.isEmpty() && !request.checkOnly) {
-            if (!stored.accountName || !checkAccount(*stored.accountName).isEmpty())
-                return missingAccountMessage()
-                       + QStringLiteral(" Die Einstellungsdatei %1 nennt keines.")
-                             .arg(fullPath(path));
-            settings.account = *stored.accountName;
-        }
-    }
+    if (!request.settingsFile)
+        return {};
+    const QString path =
+        request.settingsFile->isEmpty() ? settings::settingsFilePath() : *request.settingsFile;
+    if (path.isEmpty())
+        return QStringLiteral("Für die Einstellungsdatei gibt es auf diesem System keinen Ort.");
+    const settings::FileContent content = settings::readSettingsContent(path);
+    if (content.status != settings::ReadStatus::Read)
+        return QStringLiteral("Einstellungsdatei ") + fullPath(path) + QLatin1Char(' ')
+               + settings::reasonFor(content.status);
+    const StoredSettings stored = parseStoredSettings(content.bytes);
+    applyStoredSettings(stored, settings);
+    // The account the window chose last, as the window finds it again by its name.
+    if (stored.accountName && checkAccount(*stored.accountName).isEmpty())
+        settings.account = *stored.accountName;
+    else
+        noAccountNote = QStringLiteral(" Die Einstellungsdatei %1 nennt keines.").arg(fullPath(path));
+    return {};
+}
+
+// The options given on the command line, over whatever the settings file or a profile gave.
+void applyOptions(const Request& request, ConversionSettings& settings)
+{
     for (std::size_t i = 0; i < fieldCount; ++i) {
         if (request.columns[i])
             settings.columns[i] = *request.columns[i];
@@ -73,12 +76,14 @@ QString completeSettings(const Request& request, ConversionSettings& settings)
         settings.csvQuotes = true;
     if (request.convertAmounts)
         settings.convertAmounts = true;
-    settings.separator = request.separator;
-    settings.startMarker = request.startMarker;
-    settings.ignoreText = request.ignoreText;
-    if (!request.account.isEmpty())
-        settings.account = request.account;
-    return {};
+    for (const auto& [given, value] :
+         {std::pair{&request.separator, &ConversionSettings::separator},
+          std::pair{&request.startMarker, &ConversionSettings::startMarker},
+          std::pair{&request.ignoreText, &ConversionSettings::ignoreText},
+          std::pair{&request.account, &ConversionSettings::account}}) {
+        if (*given)
+            settings.*value = **given;
+    }
 }
 
 // Writes the records to standard output through `write`; false when the output refused them.
@@ -154,7 +159,10 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
 std::optional<int> startRun(const Request& request, ProgressLine& progress,
                             ConversionSettings& settings, QString& sourcePath)
 {
-    if (const QString failure = completeSettings(request, settings); !failure.isEmpty()) {
+    // The form is completed from the settings file, then the profile, then the options.
+    QString noAccountNote;
+    if (const QString failure = applySettingsFile(request, settings, noAccountNote);
+        !failure.isEmpty()) {
         report(progress, failure);
         return BadUsage;
     }
@@ -164,11 +172,30 @@ std::optional<int> startRun(const Request& request, ProgressLine& progress,
         report(progress, missingSourceMessage(sourcePath));
         return SourceUnreadable;
     }
+    if (request.profile) {
+        if (const auto failed = takeProfile(*request.profile, sourcePath, progress, settings))
+            return failed;
+    }
+    applyOptions(request, settings);
+    // A check writes no record and needs no account.
+    if (!request.checkOnly) {
+        const QString refused =
+            settings.account.isEmpty()
+                ? missingAccountMessage()
+                      + (request.profile ? QStringLiteral(" Das Profil nennt keins.") : noAccountNote)
+                : checkAccount(settings.account);
+        if (!refused.isEmpty()) {
+            report(progress, refused);
+            return BadUsage;
+        }
+    }
     if (const QString refused = chooseReading(request, progress, settings, sourcePath);
         !refused.isEmpty()) {
         report(progress, refused);
         return SourceUnreadable;
     }
+    if (request.saveProfileAs)
+        return saveRunAsProfile(*request.saveProfileAs, sourcePath, progress, settings);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/CheckRun.h"
 #include "cli/CommandLine.h"
 #include "cli/Conversion.h"
+#include "cli/ProfileRun.h"
 #include "cli/ProgressLine.h"
 #include "conversion/UnexpectedFailure.h"
 #include "file_output/FileOutput.h"
@@ -28,6 +29,8 @@ int run(int argc, char** argv)
             std::fputc('\n', stream);
         return early->exitCode;
     }
+    if (std::holds_alternative<zaldora::cli::ProfileListing>(parsed))
+        return zaldora::cli::listProfiles();
     zaldora::cli::ProgressLine progress;
     const auto& request = std::get<zaldora::cli::Request>(parsed);
     if (request.checkOnly)

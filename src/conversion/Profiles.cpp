@@ -345,6 +345,13 @@ void applyProfile(const Profile& profile, ConversionSettings& settings)
     settings.checkSource = checkSource;
 }
 
+bool readsAlike(const ConversionSettings& a, const ConversionSettings& b)
+{
+    return a.encoding() == b.encoding() && a.quoteRule() == b.quoteRule()
+           && separatorInEffect(a.separator.toStdString())
+                  == separatorInEffect(b.separator.toStdString());
+}
+
 // ---- Headings ---------------------------------------------------------------------------------
 
 QStringList headingFields(const SourceLines& lines, const ConversionSettings& settings,
@@ -357,18 +364,45 @@ QStringList headingFields(const SourceLines& lines, const ConversionSettings& se
     return splitLine(lines[row], loadedSeparator);
 }
 
-QStringList sampleHeading(std::string_view sample, const ConversionSettings& settings)
+namespace {
+
+// The lines of a file's first bytes, read as `settings` say; a full sample may end inside a
+// line, which is then left out.
+LoadedSource sampleLines(std::string_view sample, const ConversionSettings& settings)
 {
-    const LoadedSource loaded =
+    LoadedSource loaded =
         loadSourceText(sample, settings.encoding(), separatorInEffect(settings.separator.toStdString()),
                        sample.size() + 1, settings.quoteRule());
-    // A full sample may end inside a line, which is then not looked at.
     if (sample.size() < sniffSampleBytes || loaded.lines.size() < 2)
-        return headingFields(loaded.lines, settings, loaded.separator);
+        return loaded;
     SourceLines whole;
     for (std::size_t i = 0; i + 1 < loaded.lines.size(); ++i)
         whole.appendLine(loaded.lines[i]);
-    return headingFields(whole, settings, loaded.separator);
+    loaded.lines = std::move(whole);
+    return loaded;
+}
+
+// Whether a line of the file's first bytes, read as the profile says, is its heading. Any
+// line: a preamble's length varies from one export to the next.
+bool showsHeading(std::string_view sample, const Profile& profile)
+{
+    const QStringList wanted = fingerprint(profile.heading);
+    if (wanted.isEmpty())
+        return false;
+    const LoadedSource loaded = sampleLines(sample, profile.settings);
+    for (std::size_t row = 0; row < loaded.lines.size(); ++row) {
+        if (fingerprint(splitLine(loaded.lines[row], loaded.separator)) == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList sampleHeading(std::string_view sample, const ConversionSettings& settings)
+{
+    const LoadedSource loaded = sampleLines(sample, settings);
+    return headingFields(loaded.lines, settings, loaded.separator);
 }
 
 bool sameHeading(const QStringList& a, const QStringList& b)
@@ -399,7 +433,7 @@ const Profile* matchingProfile(std::string_view sample, const std::vector<Profil
 {
     const Profile* best = nullptr;
     for (const Profile& profile : profiles) {
-        if (profile.heading.isEmpty() || !sameHeading(profile.heading, sampleHeading(sample, profile.settings)))
+        if (!showsHeading(sample, profile))
             continue;
         // QDateTime orders an invalid date before every valid one: never used is oldest.
         if (best == nullptr || profile.lastUsed > best->lastUsed)

@@ -70,6 +70,10 @@ QString markProfileUsed(Profile& profile);
 // separator.
 void applyProfile(const Profile& profile, ConversionSettings& settings);
 
+// Whether a load with `a` stores the same lines as one with `b`: the same encoding,
+// separator and quote rule.
+bool readsAlike(const ConversionSettings& a, const ConversionSettings& b);
+
 // ---- Headings ----------------------------------------------------------------------------
 
 // The fields of the heading line of `lines`, loaded with `settings` and split at
@@ -87,8 +91,8 @@ bool sameHeading(const QStringList& a, const QStringList& b);
 // The heading written as the profile keeps it: the fields joined by the separator.
 QString headingText(const QStringList& heading, const ConversionSettings& settings);
 
-// Among `profiles`, the ones whose heading the file starting with `sample` shows when read
-// as each says; of several, the one used last. nullptr when none does.
+// Among `profiles`, the ones whose heading stands in a line of the file starting with
+// `sample`, read as each says; of several, the one used last. nullptr when none does.
 const Profile* matchingProfile(std::string_view sample, const std::vector<Profile>& profiles);
 
 // ---- A name for a new profile ------------------------------------------------------------
