@@ -22,6 +22,10 @@ public:
     QString chooseFileToSave(const QString&, const QString&) override { return {}; }
     void showConfirmation(std::size_t, const QString&) override {}
     bool askQuestion(const QString&, const QString&, const QString&) override { return false; }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     AccountQueryWait& accountQueryWait() override { return wait; }
 
 private:

@@ -3,6 +3,7 @@
 #include "banking_bridge/AccountQuery.h"
 #include "main_window/Fenster1.h"
 #include "main_window/UserDialogs.h"
+#include "settings/ProfileFiles.h"
 #include "settings/SettingsFile.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@ zaldora::Fenster1* Fenster1()
         services.dialogs = &dialogs;
         services.quit = [](int exitCode) { App()->requestQuit(exitCode); };
         services.settingsFilePath = [] { return zaldora::settings::settingsFilePath(); };
+        services.profileFolder = [] { return zaldora::settings::profileFolder(); };
         services.accountNames = [](const QStringList& params) {
             zaldora::AccountQueryOptions options;
             options.wait = &dialogs.accountQueryWait();

@@ -600,6 +600,7 @@ Fenster1::Fenster1(Fenster1Services services, QWidget* parent)
                                    ? menuBar()->sizeHint().height()
                                    : 0));
     AddMenuHandlers();
+    createProfileNote();
 }
 
 Fenster1::~Fenster1() = default;

@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -28,6 +30,8 @@ class QTableView;
 namespace zaldora {
 
 class UserDialogs;
+struct BrokenProfile;
+struct Profile;
 class GridModel;
 class LivePlan;
 class PreviewWindow;
@@ -39,6 +43,8 @@ struct Fenster1Services {
     std::function<void(int)> quit;
     // Full path of the settings file; the empty text when the platform gives no place.
     std::function<QString()> settingsFilePath;
+    // The profiles' folder; the empty text when the platform gives no place. Unset: none.
+    std::function<QString()> profileFolder;
     // The account-name query: its result text, empty on any failure, and whether the user
     // cancelled it.
     std::function<AccountQueryResult(const QStringList&)> accountNames;
@@ -143,6 +149,9 @@ public:
     bool OptionCsvQuotes_Action();
     bool OptionConvertAmounts_Action();
     bool OptionCheckSource_Action();
+    // The "Profile" menu: save the form as a profile, and the automatic choice's check mark.
+    bool ProfileSave_Action();
+    bool ProfileAuto_Action();
     void Laden();
     QString buchung_erzeugen();
     void Programmende();
@@ -184,6 +193,31 @@ private:
     // After a load of `path` split at `separator` (in effect): asks, once for the same file
     // and settings, to read it in an encoding or with a separator that fits plainly better.
     void offerSourceHints(const QString& path, const std::string& separator);
+
+    // ---- Profiles (Fenster1_Profiles.cpp) ----------------------------------------------
+    void createProfileNote();
+    QString profileFolder() const;
+    // Lists the profiles in the "Profile" menu, each one applying itself when chosen.
+    void showProfileList();
+    // With the automatic choice on: applies the profile whose heading the file at `path`
+    // shows, before it is loaded.
+    void chooseProfileFor(const QString& path);
+    void applyProfileNamed(const QString& name);
+    // Shows `profile` in the form, keeping the form as it was for the undo, and says so.
+    void showProfile(const Profile& profile);
+    void undoProfile();
+    void showProfileNote(const QString& text, bool undoable);
+    void hideProfileNote();
+    // Selects the account called `name`; false when the list has none of that name.
+    bool selectAccount(const QString& name);
+    // Shows the message of each broken profile once a run.
+    void reportBrokenProfiles(const std::vector<BrokenProfile>& broken);
+
+    QLabel* m_profileNote = nullptr;
+    QPushButton* m_profileUndo = nullptr;
+    std::optional<ConversionSettings> m_beforeProfile; // the form before the profile applied
+    bool m_autoProfile = true;
+    QStringList m_reportedBroken;
 
     QString f;                    // the current source file; empty: none chosen
     SourceLines zeilen;           // the cleaned lines of the last completed load

@@ -110,6 +110,8 @@ QString fullPath(const QString& file)
 void Fenster1::loadChosenFile()
 {
     if (!f.isEmpty() && QFileInfo::exists(f)) {
+        // A newly chosen file is read at once with the profile its heading calls for.
+        chooseProfileFor(f);
         Laden();
         return;
     }

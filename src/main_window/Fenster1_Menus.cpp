@@ -28,6 +28,10 @@ void Fenster1::AddMenuHandlers()
                     [this] { return OptionConvertAmounts_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("OptionCheckSource"), this,
                     [this] { return OptionCheckSource_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("ProfileSave"), this,
+                    [this] { return ProfileSave_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("ProfileAuto"), this,
+                    [this] { return ProfileAuto_Action(); });
 
     for (QAction* menuAction : menuBar()->actions()) {
         if (QMenu* menu = menuAction->menu())
@@ -41,7 +45,8 @@ void Fenster1::AddMenuHandlers()
 void Fenster1::EnableMenuItems()
 {
     for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue",
-                             "OptionCsvQuotes", "OptionConvertAmounts", "OptionCheckSource"}) {
+                             "OptionCsvQuotes", "OptionConvertAmounts", "OptionCheckSource",
+                             "ProfileSave", "ProfileAuto"}) {
         if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
             item->setEnabled(true);
     }
@@ -55,6 +60,7 @@ void Fenster1::showReadingOptions()
         {"OptionCsvQuotes", m_csvQuotes},
         {"OptionConvertAmounts", m_convertAmounts},
         {"OptionCheckSource", m_checkSource},
+        {"ProfileAuto", m_autoProfile},
     };
     for (const auto& [name, on] : marks) {
         if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))

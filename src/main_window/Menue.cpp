@@ -71,6 +71,16 @@ const std::vector<MenuSpec>& menuTable()
              {"OptionCheckSource", "&Encoding und Trennzeichen prüfen", noShortcut, QAction::NoRole,
               true, true, true},
          }},
+        // The window puts the profiles between the two separators when the menu opens.
+        {"ProfileMenu",
+         "&Profile",
+         {
+             {"ProfileSave", "Als Profil speichern…", noShortcut, QAction::NoRole, true},
+             {"ProfileListStart", "-", noShortcut, QAction::NoRole, false},
+             {"ProfileListEnd", "-", noShortcut, QAction::NoRole, false},
+             {"ProfileAuto", "Profil automatisch wählen", noShortcut, QAction::NoRole, true, true,
+              true},
+         }},
     };
     return table;
 }

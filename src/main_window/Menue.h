@@ -21,7 +21,7 @@ using MenuHandler = std::function<bool()>;
 // No Q_OBJECT: moc cannot keep a class name with an umlaut.
 class Menü : public QMenuBar {
 public:
-    // Builds the menus "Ablage", "Bearbeiten" and "Optionen" with their items.
+    // Builds the menus "Ablage", "Bearbeiten", "Optionen" and "Profile" with their items.
     explicit Menü(QWidget* parent = nullptr);
 
     // Binds `handler` to the item `itemName` of every menu bar that exists now or is built

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -111,6 +112,19 @@ bool QtUserDialogs::askQuestion(const QString& text, const QString& accept, cons
     box.setEscapeButton(keepButton);
     box.exec();
     return box.clickedButton() == acceptButton;
+}
+
+std::optional<QString> QtUserDialogs::askText(const QString& title, const QString& label,
+                                              const QString& suggestion)
+{
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(suggestion);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace zaldora

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 
 class QProgressDialog;
 class QWidget;
@@ -34,6 +35,10 @@ public:
     // A modal question with two buttons: true when the user chose `accept`, false for `keep`
     // or when the question was closed without a choice.
     virtual bool askQuestion(const QString& text, const QString& accept, const QString& keep) = 0;
+    // A modal question for one line of text, `suggestion` filled in and selected; none when
+    // the user cancelled.
+    virtual std::optional<QString> askText(const QString& title, const QString& label,
+                                           const QString& suggestion) = 0;
     // The wait while the account names are asked for: a small window with a cancel button
     // once the query takes longer than half a second.
     virtual AccountQueryWait& accountQueryWait() = 0;
@@ -64,6 +69,8 @@ public:
     void showConfirmation(std::size_t templateCount, const QString& fileName) override;
     AccountQueryWait& accountQueryWait() override { return m_accountWait; }
     bool askQuestion(const QString& text, const QString& accept, const QString& keep) override;
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& suggestion) override;
 
 private:
     QWidget* m_parent;

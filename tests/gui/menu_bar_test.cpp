@@ -88,6 +88,17 @@ const QList<ExpectedMenu>& expectedMenus()
               shownCaption("&Encoding und Trennzeichen prüfen"), QString(), QAction::NoRole, true,
               true, true},
          }},
+        // With no profiles, nothing stands between the two separators.
+        {QStringLiteral("ProfileMenu"),
+         shownCaption("&Profile"),
+         {
+             {QStringLiteral("ProfileSave"), QStringLiteral("Als Profil speichern…"), QString(),
+              QAction::NoRole, true},
+             {QStringLiteral("ProfileListStart"), QString(), QString(), QAction::NoRole, false},
+             {QStringLiteral("ProfileListEnd"), QString(), QString(), QAction::NoRole, false},
+             {QStringLiteral("ProfileAuto"), QStringLiteral("Profil automatisch wählen"), QString(),
+              QAction::NoRole, true, true, true},
+         }},
     };
     return menus;
 }

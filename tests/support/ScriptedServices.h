@@ -49,6 +49,9 @@ public:
     QStringList saveRequests; // "defaultName|mimeType" per save dialog shown
     QStringList openFolders;  // the start folder of each open dialog shown
     QStringList questions;    // "text|accept|keep" per question asked
+    // Answers to text questions in turn; an empty queue answers like a cancelled one.
+    QQueue<QString> textAnswers;
+    QStringList textQuestions; // "title|label|suggestion" per text question asked
 
     void showMessage(const QString& text) override { messages.append(text); }
     QString chooseFileToOpen(const QString& startFolder) override
@@ -66,6 +69,14 @@ public:
         ++confirmations;
         confirmed.append(QString::number(templateCount) + QLatin1Char('|') + fileName);
     }
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& suggestion) override
+    {
+        textQuestions.append(title + QLatin1Char('|') + label + QLatin1Char('|') + suggestion);
+        if (textAnswers.isEmpty())
+            return std::nullopt;
+        return textAnswers.dequeue();
+    }
     AccountQueryWait& accountQueryWait() override { return accountWait; }
     bool askQuestion(const QString& text, const QString& accept, const QString& keep) override
     {
@@ -80,6 +91,7 @@ struct ScriptedWorld {
     std::optional<int> exitCode;
     int quitRequests = 0;
     QString settingsPath;
+    QString profileFolder; // empty: the platform gives no place for profiles
     QString accountResult = QStringLiteral("Girokonto, Tagesgeld");
     bool accountQueryCancelled = false; // the user cancelled the query (its result is empty)
     QStringList accountQueries;
@@ -93,6 +105,7 @@ struct ScriptedWorld {
             exitCode = code;
         };
         s.settingsFilePath = [this] { return settingsPath; };
+        s.profileFolder = [this] { return profileFolder; };
         s.accountNames = [this](const QStringList& params) {
             accountQueries.append(params.join(QLatin1Char(',')));
             return AccountQueryResult(accountResult, accountQueryCancelled);
