@@ -37,13 +37,16 @@ void Fenster1::createProfileNote()
     QFont small = m_profileNote->font();
     small.setPixelSize(9);
     m_profileNote->setFont(small);
-    form->place(m_profileNote, {172, 229, 196, 16}, LockNone);
+    // Two lines: a profile's name and a missing account's fit without being cut.
+    m_profileNote->setWordWrap(true);
+    m_profileNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form->place(m_profileNote, {172, 227, 196, 26}, LockNone);
     m_profileUndo = new QPushButton(platformCaption(QStringLiteral("&Rückgängig")), form);
     m_profileUndo->setObjectName(QStringLiteral("profileUndo"));
     m_profileUndo->setFocusPolicy(Qt::NoFocus);
     m_profileUndo->setAutoDefault(false);
     m_profileUndo->setToolTip(QStringLiteral("Die Einstellungen von vor dem Profil zurückholen"));
-    form->place(m_profileUndo, {172, 246, 96, 20}, LockNone);
+    form->place(m_profileUndo, {172, 254, 96, 20}, LockNone);
     connect(m_profileUndo, &QPushButton::clicked, this, [this] { undoProfile(); });
     hideProfileNote();
 
@@ -141,7 +144,7 @@ void Fenster1::showProfile(const Profile& profile)
     showSettings(settings);
     QString note = QStringLiteral("Profil „%1“ angewendet").arg(profile.name);
     if (!settings.account.isEmpty() && !selectAccount(settings.account))
-        note += QStringLiteral("; Konto „%1“ fehlt").arg(settings.account);
+        note += QStringLiteral("; das Konto „%1“ fehlt in der Liste").arg(settings.account);
     // An undo of several profiles in a row goes back to the form before the first.
     if (!m_beforeProfile)
         m_beforeProfile = before;
@@ -181,8 +184,7 @@ bool Fenster1::selectAccount(const QString& name)
 
 void Fenster1::showProfileNote(const QString& text, bool undoable)
 {
-    m_profileNote->setText(
-        m_profileNote->fontMetrics().elidedText(text, Qt::ElideMiddle, m_profileNote->width()));
+    m_profileNote->setText(text);
     m_profileNote->setToolTip(text);
     m_profileNote->show();
     m_profileUndo->setVisible(undoable);
@@ -219,8 +221,7 @@ bool Fenster1::ProfileSave_Action()
     for (;;) {
         const std::optional<QString> typed = dialogs().askText(
             QStringLiteral("Als Profil speichern"),
-            QStringLiteral("Name des Profils (Encoding, Trennzeichen, Optionen, Datenanfang, "
-                           "Ignorieren, Felder und Auftragskonto werden gespeichert):"),
+            QStringLiteral("Name des Profils:"),
             name);
         if (!typed)
             return true;
