@@ -144,7 +144,8 @@ private Q_SLOTS:
             captions.append(button->text());
         for (QAction* menu : w.menuBar()->actions())
             captions.append(menu->text());
-        QCOMPARE(captions.size(), 7);
+        // The form's four buttons and the profile's undo, and the four menus.
+        QCOMPARE(captions.size(), 9);
         std::vector<QKeySequence> keys;
         for (const QString& caption : captions) {
             const QKeySequence key = QKeySequence::mnemonic(caption);

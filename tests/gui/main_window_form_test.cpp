@@ -302,6 +302,8 @@ private Q_SLOTS:
         QStringList expected;
         for (const auto& row : form)
             expected.append(QString::fromUtf8(row.name));
+        // The line that tells which profile was applied, and its undo.
+        expected << QStringLiteral("profileNote") << QStringLiteral("profileUndo");
         QCOMPARE(names, expected);
     }
 

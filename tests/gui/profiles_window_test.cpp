@@ -50,6 +50,8 @@ const QByteArray julyExport =
 
 QString text(const MainWindow& w, const char* name) { return field(w, name)->text(); }
 
+QComboBox* accounts(const MainWindow& w) { return control<QComboBox>(w, "pop_konten"); }
+
 // The last line as loaded; with CSV quotes its fields are joined by the unit separator.
 QString lastLoadedLine(const MainWindow& w)
 {
@@ -97,7 +99,7 @@ private Q_SLOTS:
         MainWindow w(world->services());
         w.Open();
         type(w, "ed_iban", QStringLiteral("7"));
-        QCOMPARE(w.pop_konten->currentText(), QStringLiteral("Girokonto"));
+        QCOMPARE(accounts(w)->currentText(), QStringLiteral("Girokonto"));
 
         open(*world, w, writeFile(*dir, QStringLiteral("juli.csv"), julyExport));
         QCOMPARE(world->dialogs.messages, QStringList());
@@ -109,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(text(w, "ed_klient"), QStringLiteral("2"));
         QCOMPARE(text(w, "ed_iban"), QStringLiteral("3"));
         QCOMPARE(text(w, "ed_startpos"), QStringLiteral("Buchungstag"));
-        QCOMPARE(w.pop_konten->currentText(), QStringLiteral("Vereinskonto"));
+        QCOMPARE(accounts(w)->currentText(), QStringLiteral("Vereinskonto"));
         QVERIFY(menuItem(w, QStringLiteral("OptionCsvQuotes"))->isChecked());
         // Loaded once, at once with the profile's quote rule: the name keeps its separator.
         QVERIFY(lastLoadedLine(w).contains(QStringLiteral("Weiß; Jörg\x1F")));
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(text(w, "ed_klient"), QString());
         QCOMPARE(text(w, "ed_iban"), QStringLiteral("7"));
         QCOMPARE(text(w, "ed_startpos"), QString());
-        QCOMPARE(w.pop_konten->currentText(), QStringLiteral("Girokonto"));
+        QCOMPARE(accounts(w)->currentText(), QStringLiteral("Girokonto"));
         QVERIFY(!menuItem(w, QStringLiteral("OptionCsvQuotes"))->isChecked());
         // Read again as before: without CSV quotes the separator divides the name.
         QCOMPARE(lastLoadedLine(w),
@@ -162,7 +164,7 @@ private Q_SLOTS:
         type(w, "ed_startpos", QStringLiteral("Buchungstag"));
         type(w, "ed_betrag", QStringLiteral("4+5"));
         type(w, "ed_typ", QStringLiteral("=sepadebit"));
-        w.pop_konten->setCurrentIndex(1);
+        accounts(w)->setCurrentIndex(1);
 
         world->dialogs.textAnswers.enqueue(QStringLiteral("Bank/Giro"));
         world->dialogs.textAnswers.enqueue(QStringLiteral("  DKB  "));
