@@ -123,6 +123,13 @@ std::optional<ProfileFile> findProfileFile(const QString& folder, const QString&
 
 QString writeProfileFile(const QString& path, const QString& name, const QByteArray& content)
 {
+    if (const auto refused = refusedForWriting(path))
+        return QStringLiteral("Das Profil „%1“ wurde nicht gespeichert: %2 %3 und wird nicht "
+                              "überschrieben.")
+            .arg(name, QDir::toNativeSeparators(path),
+                 *refused == ReadStatus::TooLarge
+                     ? QStringLiteral("ist größer als %1 KiB").arg(largestFileBytes / 1024)
+                     : reasonFor(*refused));
     const int error = replaceWholeFile(path, content);
     if (error == 0)
         return {};

@@ -171,20 +171,21 @@ QString reasonFor(ReadStatus status)
     return QStringLiteral("ist nicht lesbar");
 }
 
+std::optional<ReadStatus> refusedForWriting(const QString& path)
+{
+    // What the reader refuses as no file of ours (a file too large, one it cannot read) is not
+    // overwritten either: it may be anything of the user's.
+    const ReadStatus found = readSettingsContent(path).status;
+    if (found == ReadStatus::TooLarge
+        || (found == ReadStatus::Unreadable && QFileInfo(path).isFile()))
+        return found;
+    return std::nullopt;
+}
+
 int replaceWholeFile(const QString& path, const QByteArray& content)
 {
     // The configuration folder may not exist yet on a fresh system.
     int error = makeFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
-    // What the reader refuses as no settings file of ours (a file too large, one it cannot
-    // read) is not overwritten either: it may be anything of the user's.
-    if (error == 0) {
-        const ReadStatus found = readSettingsContent(path).status;
-        if (found == ReadStatus::TooLarge
-            || (found == ReadStatus::Unreadable && QFileInfo(path).isFile()))
-            return QStringLiteral("Die Einstellungen wurden nicht gespeichert: %1 %2 und wird "
-                                  "nicht überschrieben.")
-                .arg(QDir::toNativeSeparators(path), reasonFor(found));
-    }
     // Only a regular file is replaced: a device or a pipe at that place stays what it is.
     if (error == 0)
         error = writeOutputFile(path, OtherTargets::Refuse, [&](QIODevice& out) {
@@ -195,6 +196,10 @@ int replaceWholeFile(const QString& path, const QByteArray& content)
 
 QString writeSettingsFile(const QString& path, const QByteArray& content)
 {
+    if (const auto refused = refusedForWriting(path))
+        return QStringLiteral("Die Einstellungen wurden nicht gespeichert: %1 %2 und wird "
+                              "nicht überschrieben.")
+            .arg(QDir::toNativeSeparators(path), reasonFor(*refused));
     const int error = replaceWholeFile(path, content);
     if (error == 0)
         return {};

@@ -50,6 +50,10 @@ FileContent readSettingsContent(const QString& path);
 // The German reason for a status other than Read, for a message naming the file.
 QString reasonFor(ReadStatus status);
 
+// Why the file at `path` is not to be overwritten: the reader would refuse it (too large, or
+// a file it cannot read), so it may be anything of the user's. None when it may be replaced.
+std::optional<ReadStatus> refusedForWriting(const QString& path);
+
 // Replaces the file at `path` with `content` as a whole, creating its folder and the folders
 // above it if needed; 0, or the errno that stopped it, the old file then untouched. Only a
 // regular file (or nothing) at `path` is replaced.
