@@ -463,7 +463,7 @@ const ControlRow controlRows[] = {
      {594, 156, 134, 20},
      TopRight,
      52,
-     "C&reditor-ID (*):",
+     "Credi&tor-ID (*):",
      0,
      Text::Right,
      nullptr},

@@ -204,10 +204,9 @@ private Q_SLOTS:
         row("Mandats-Referenz", Qt::Key_Z, {"ed_mandref"});
         row("Mandats-Datum", Qt::Key_U, {"ed_manddatum"});
         row("Lastschriftfolge", Qt::Key_S, {"ed_folge"});
-        row("Creditor-ID", Qt::Key_R, {"ed_creditorid"});
         row("Trennzeichen", Qt::Key_H, {"ed_separator"});
         row("Datenanfang, Encoding", Qt::Key_N, {"ed_startpos", "pop_Encoding"});
-        row("Spaltenbreite", Qt::Key_T, {"ed_breite"});
+        row("Creditor-ID, Spaltenbreite", Qt::Key_T, {"ed_creditorid", "ed_breite"});
     }
     void altAndALabelsLetterMovesToItsField()
     {

@@ -99,7 +99,7 @@ const ControlRow form[] = {
     {"ed_folge", "QLineEdit", {731, 131, 68, 22}, T | R, "", 0},
     {"Label16", "QLabel", {594, 132, 134, 20}, T | R, "Last&schriftfolge (*):", 0},
     {"ed_creditorid", "QLineEdit", {731, 155, 68, 22}, T | R, "", 0},
-    {"Label17", "QLabel", {594, 156, 134, 20}, T | R, "C&reditor-ID (*):", 0},
+    {"Label17", "QLabel", {594, 156, 134, 20}, T | R, "Credi&tor-ID (*):", 0},
 };
 
 const std::pair<const char*, const char*> tooltips[] = {
