@@ -2,7 +2,9 @@
 // the grid for the rows shown: time per record, and what a million records cost.
 //
 //   bench/record_checks_bench --benchmark_counters_tabular=true
+#include "record_checks/GermanBanks.h"
 #include "record_checks/RecordChecks.h"
+#include "record_checks/RecordFindings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +111,8 @@ const Records& flawedRecords()
 
 void checkAll(benchmark::State& state, const Records& records)
 {
+    // The directory is read once, on first use; that is not what is measured.
+    zaldora::checks::bankDirectoryAvailable();
     MappedFields mapped;
     mapped.set();
     std::vector<Finding> findings;
@@ -130,9 +134,44 @@ void checkAll(benchmark::State& state, const Records& records)
 void checkTypicalRecords(benchmark::State& state) { checkAll(state, typicalRecords()); }
 void checkFlawedRecords(benchmark::State& state) { checkAll(state, flawedRecords()); }
 
+// Whole lines as the converter and the preview look at them: split, checked, compared with
+// the heading's field count and with every template before (the repeats), German IBANs
+// looked up in the bank directory. A fresh walk per iteration, so the repeat index grows
+// from empty as it does for a file.
+void walkTypicalLines(benchmark::State& state)
+{
+    const Records& records = typicalRecords();
+    zaldora::SourceLines lines;
+    lines.appendLine("Vorlage;Name;IBAN;BIC;Betreff;Betrag;Typ;E2E;Mandat;Datum;Folge;Glaeubiger");
+    for (const auto& record : records.texts) {
+        std::string line;
+        for (std::size_t f = 0; f < fieldCount; ++f)
+            line.append(f == 0 ? "" : ";").append(record[f]);
+        lines.appendLine(line);
+    }
+    zaldora::ExportPlan plan;
+    for (std::size_t f = 0; f < fieldCount; ++f)
+        plan.columns[f] = static_cast<std::int64_t>(f + 1);
+    plan.separator = ";";
+    plan.headingFields = fieldCount;
+    zaldora::checks::bankDirectoryAvailable();
+    for (auto _ : state) {
+        zaldora::checks::RecordFindings findings(plan);
+        findings.walk(lines, {});
+        benchmark::DoNotOptimize(findings.tally());
+    }
+    const auto checked = static_cast<double>(state.iterations() * records.texts.size());
+    state.SetItemsProcessed(static_cast<std::int64_t>(checked));
+    const auto perTime = benchmark::Counter::kIsRate | benchmark::Counter::kInvert;
+    state.counters["per_record"] = benchmark::Counter(checked, perTime);
+    state.SetLabel(zaldora::checks::bankDirectoryAvailable() ? "with bank directory"
+                                                             : "without bank directory");
+}
+
 } // namespace
 
 BENCHMARK(checkTypicalRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(checkFlawedRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(walkTypicalLines)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -21,6 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own dialogs and buttons speak German through Qt's translations, which no library brings;
 # dpkg-shlibdeps adds the libraries to this.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# The bank-code checks need the directory that comes with the library, not only the library.
+if(KTOBLZCHECK_LIBRARY)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libktoblzcheck1v5")
+endif()
 # bash loads the completion of zaldora-vorlagen through bash-completion.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 include(CPack)

@@ -261,9 +261,13 @@ PreparedExport prepareExport(const ConversionSettings& settings, std::size_t sta
 PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
                              std::string_view separator, std::int64_t columnCount)
 {
-    return prepareExport(
-        settings, findStartRow(lines, textInStoredLines(settings.startMarker, settings, separator)),
-        separator, columnCount);
+    HeadingReport heading =
+        findHeading(lines, textInStoredLines(settings.startMarker, settings, separator),
+                    std::string(separator));
+    PreparedExport prepared = prepareExport(settings, heading.startRow, separator, columnCount);
+    prepared.plan.headingFields = heading.headingFields;
+    prepared.heading = std::move(heading);
+    return prepared;
 }
 
 } // namespace zaldora

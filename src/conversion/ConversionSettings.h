@@ -6,6 +6,7 @@
 
 #include "conversion/ExportPlan.h"
 #include "conversion/Fields.h"
+#include "conversion/HeadingSearch.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/SourceLoader.h"
 
@@ -125,7 +126,8 @@ QString checkColumns(const std::array<std::int64_t, fieldCount>& columns, std::i
 
 struct PreparedExport {
     ExportPlan plan;
-    QString error; // the message of the first failed column check; empty when all passed
+    QString error;         // the message of the first failed column check; empty when all passed
+    HeadingReport heading; // how the heading line was found, where the lines were searched
 };
 
 // The start row: the last line that contains the marker, 0 when none does. An empty marker
@@ -163,7 +165,7 @@ ExportPlan uncheckedPlan(const ConversionSettings& settings, std::size_t startRo
 PreparedExport prepareExport(const ConversionSettings& settings, std::size_t startRow,
                              std::string_view separator, std::int64_t columnCount);
 
-// The same with the start row sought in the loaded lines.
+// The same with the heading sought in the loaded lines (`heading` tells how).
 PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
                              std::string_view separator, std::int64_t columnCount);
 

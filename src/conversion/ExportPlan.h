@@ -17,6 +17,12 @@ struct ExportPlan {
     std::string ignoreText;
     std::string accountName;     // as written: a tab or a line end in it is a blank
     bool convertAmounts = false; // Betrag written as 1234.56 where it reads as an amount
+    // The heading line's field count, so that a line with fewer fields can be told; 0 when
+    // there is no heading line to go by.
+    std::size_t headingFields = 0;
+
+    // Whether the template's field is filled from the source.
+    bool isMapped(Field field) const { return columns[indexOf(field)] != 0; }
 };
 
 } // namespace zaldora

@@ -2,6 +2,8 @@
 
 #include "main_window/FindingTints.h"
 #include "main_window/LivePlan.h"
+#include "record_checks/GermanBanks.h"
+#include "record_checks/HeadingFindings.h"
 #include "text/TextRules.h"
 
 #include <QColor>
@@ -81,8 +83,11 @@ void GridModel::planChanged()
     for (RowState& state : m_rowStates)
         state.row = -1;
     m_fedColumns.clear();
+    m_looker.reset();
     if (m_live == nullptr || !m_headed)
         return;
+    if (const ExportPlan* plan = m_live->plan(); plan != nullptr && m_lines != nullptr)
+        m_looker.emplace(*plan);
     const auto& columns = m_live->columns();
     for (std::size_t i = 0; i < fieldCount; ++i) {
         if (columns[i] < 1 || columns[i] > m_columns)
@@ -113,19 +118,11 @@ const GridModel::RowState& GridModel::rowState(int row) const
     state.row = row;
     state.findings.clear();
     state.role = LineRole::Record;
-    const ExportPlan* plan = m_live != nullptr ? m_live->plan() : nullptr;
-    if (plan == nullptr || m_lines == nullptr)
+    if (!m_looker || m_lines == nullptr)
         return state;
-    m_scratch.resize(fieldsNeeded(*plan));
-    RecordValues values;
-    const auto at = static_cast<std::size_t>(row);
-    state.role = roleOfLine(*plan, at, m_lines->line(at), m_scratch, values);
-    if (state.role == LineRole::Record) {
-        toWrittenValues(*plan, values, m_amount);
-        RecordValues written;
-        checks::checkAsWritten(values, checks::mappedFields(plan->columns), written, m_blanked,
-                               state.findings);
-    }
+    state.role = m_looker->look(*m_lines, static_cast<std::size_t>(row));
+    state.findings.assign(m_looker->findings().begin(), m_looker->findings().end());
+    state.iban.assign(m_looker->values()[indexOf(Field::Iban)]);
     return state;
 }
 
@@ -223,14 +220,23 @@ QString GridModel::shownText(std::string_view cell)
 QVariant GridModel::cellToolTip(const QModelIndex& index) const
 {
     const RowState& state = rowState(index.row());
+    // The heading's row says why it is the heading.
+    if (state.role == LineRole::Heading && m_live != nullptr)
+        return reasonForRole(state.role) + QLatin1Char('\n')
+               + checks::headingDescription(m_live->heading(), m_live->typedMarker());
     if (state.role != LineRole::Record)
         return reasonForRole(state.role);
     const checks::MappedFields fields = fieldsOf(index.column());
     QStringList reasons;
+    if (fields.test(indexOf(Field::Iban))) {
+        const std::string bank = checks::bankOfIban(state.iban);
+        if (!bank.empty())
+            reasons.append(QStringLiteral("Bank: ") + QString::fromStdString(bank));
+    }
     for (const checks::Finding& finding : state.findings) {
         if (fields.test(indexOf(finding.field)))
             reasons.append(QStringLiteral("%1: %2").arg(fromView(infoOf(finding.field).messageName),
-                                                        fromView(finding.reason())));
+                                                        QString::fromStdString(finding.reason())));
     }
     if (reasons.isEmpty())
         return {};

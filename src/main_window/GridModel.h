@@ -13,6 +13,7 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,7 @@ private:
         int row = -1; // -1: nothing worked out in this slot
         LineRole role = LineRole::Record;
         std::vector<checks::Finding> findings;
+        std::string iban; // as written, for the bank in the tooltip
     };
     // A column that feeds fields, and which.
     struct FedColumn {
@@ -88,9 +90,9 @@ private:
     // the slot count; more slots than rows fit on a screen, so a screenful stays put.
     static constexpr std::size_t rowSlots = 512;
     mutable std::array<RowState, rowSlots> m_rowStates;
-    mutable std::vector<std::string_view> m_scratch;
-    mutable std::string m_amount;
-    mutable std::array<std::string, fieldCount> m_blanked; // values with a tab or control, as written
+    // Looks at the rows by the live plan; it learns the templates above a row in file order,
+    // so that it can tell a repeated one.
+    mutable std::optional<checks::RecordFindings> m_looker;
 };
 
 } // namespace zaldora

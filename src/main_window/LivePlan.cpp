@@ -50,10 +50,13 @@ void LivePlan::update()
     const ConversionSettings settings = m_settings();
     std::string marker = textInStoredLines(settings.startMarker, settings, m_separator);
     if (marker != m_searchedMarker) {
-        m_startRow = findStartRow(*m_lines, marker);
+        m_heading = findHeading(*m_lines, marker, m_separator);
         m_searchedMarker = std::move(marker);
     }
-    m_prepared = prepareExport(settings, m_startRow, m_separator, m_columnCount);
+    m_typedMarker = settings.startMarker;
+    m_prepared = prepareExport(settings, m_heading.startRow, m_separator, m_columnCount);
+    m_prepared.plan.headingFields = m_heading.headingFields;
+    m_prepared.heading = m_heading;
     Q_EMIT changed();
 }
 

@@ -66,6 +66,9 @@ public:
     const std::array<std::int64_t, fieldCount>& columns() const { return m_prepared.plan.columns; }
     // The column check's message while a column number does not fit; else empty.
     const QString& error() const { return m_prepared.error; }
+    // How the heading line was found, and Datenanfang as typed.
+    const HeadingReport& heading() const { return m_heading; }
+    const QString& typedMarker() const { return m_typedMarker; }
 
 Q_SIGNALS:
     // The plan, the column numbers or the loaded lines changed.
@@ -80,7 +83,8 @@ private:
     // The last search for Datenanfang, valid while neither its text nor the lines change:
     // typing a column number does not search again.
     std::optional<std::string> m_searchedMarker;
-    std::size_t m_startRow = 0;
+    HeadingReport m_heading;
+    QString m_typedMarker;
     QTimer m_pause;
 };
 

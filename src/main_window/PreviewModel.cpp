@@ -2,6 +2,7 @@
 
 #include "main_window/FindingTints.h"
 #include "main_window/GridModel.h"
+#include "record_checks/GermanBanks.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -55,7 +56,8 @@ void PreviewModel::show(const SourceLines* lines, const std::optional<ExportPlan
     m_shown.reset();
     if (lines != nullptr && plan) {
         m_plan.emplace(*plan);
-        m_shown.emplace(*plan);
+        // Rows are shown only once looked at in order, so the repeats are known by then.
+        m_shown.emplace(*plan, m_plan->repeats());
     }
     m_shownRow = -1;
     m_nextLine = 0;
@@ -172,9 +174,14 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ToolTipRole: {
         QStringList reasons;
+        if (field == Field::Iban) {
+            const std::string bank = checks::bankOfIban(record.values()[indexOf(Field::Iban)]);
+            if (!bank.empty())
+                reasons.append(QStringLiteral("Bank: ") + QString::fromStdString(bank));
+        }
         for (const checks::Finding& finding : record.findings()) {
             if (finding.field == field)
-                reasons.append(fromView(finding.reason()));
+                reasons.append(QString::fromStdString(finding.reason()));
         }
         if (const QString note = lengthNote(record.values()[indexOf(field)]); !note.isEmpty())
             reasons.append(note);

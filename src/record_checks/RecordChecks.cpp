@@ -2,6 +2,8 @@
 // bytes once, keep their scratch space on the stack and hand out reasons that are constants.
 #include "record_checks/RecordChecks.h"
 
+#include "record_checks/GermanBanks.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -14,8 +16,25 @@ struct ProblemRow {
     std::string_view reason;
 };
 
+// The two reasons that name the directory's date, made once.
+std::string_view bankCodeUnknownReason()
+{
+    static const std::string reason =
+        "Die Bankleitzahl steht nicht im Bankleitzahlenverzeichnis vom " + bankDirectoryDate()
+        + "; eine neue Bank oder ein Tippfehler";
+    return reason;
+}
+
+std::string_view bicNotOfBankReason()
+{
+    static const std::string reason =
+        "Die BIC ist nicht die der Bank dieser Bankleitzahl laut Bankleitzahlenverzeichnis vom "
+        + bankDirectoryDate();
+    return reason;
+}
+
 // A switch rather than a table, so that a problem without its row does not compile.
-constexpr ProblemRow rowOf(Problem problem)
+ProblemRow rowOf(Problem problem)
 {
     switch (problem) {
     case Problem::IbanMissing:
@@ -34,12 +53,32 @@ constexpr ProblemRow rowOf(Problem problem)
         return {Severity::Error, "Prüfziffer der IBAN stimmt nicht"};
     case Problem::IbanLowerCase:
         return {Severity::Hint, "IBAN enthält Kleinbuchstaben; üblich sind Großbuchstaben"};
+    case Problem::IbanNotMapped:
+        return {Severity::Error, "IBAN fehlt: Für IBAN ist keine Spalte eingetragen"};
+    case Problem::BankCodeUnknown:
+        return {Severity::Hint, bankCodeUnknownReason()};
+    case Problem::AccountNumberFails:
+        return {Severity::Hint, "Die Kontonummer in der IBAN besteht die Prüfung ihrer Bank nicht; "
+                                "bitte die IBAN vergleichen"};
     case Problem::BicForm:
         return {Severity::Error,
                 "BIC/BLZ ist weder eine BIC aus 8 oder 11 Zeichen (z. B. COBADEFFXXX) noch eine "
                 "8-stellige Bankleitzahl"};
     case Problem::BicLowerCase:
         return {Severity::Hint, "BIC enthält Kleinbuchstaben; üblich sind Großbuchstaben"};
+    case Problem::BicPlaceholder:
+        return {Severity::Error, "BIC ist ein Platzhalter, nicht die BIC einer Bank"};
+    case Problem::BicCountryUnknown:
+        return {Severity::Error,
+                "An 5. und 6. Stelle der BIC steht kein Ländercode; das ist keine BIC einer Bank"};
+    case Problem::BicCountryMismatch:
+        return {Severity::Error, "Das Land der BIC (5. und 6. Stelle) ist nicht das der IBAN"};
+    case Problem::BicNotOfBank:
+        return {Severity::Hint, bicNotOfBankReason()};
+    case Problem::AmountMissing:
+        return {Severity::Hint, "Betrag fehlt; die Vorlage wird ohne Betrag angelegt"};
+    case Problem::AmountZero:
+        return {Severity::Error, "Betrag ist 0; eine Zahlung braucht mindestens 0.01"};
     case Problem::AmountForm:
         return {Severity::Error, "Betrag hat nicht die Form 1234.56"};
     case Problem::AmountComma:
@@ -79,8 +118,17 @@ constexpr ProblemRow rowOf(Problem problem)
         return {Severity::Error, "Lastschrift ohne Mandats-Datum"};
     case Problem::DebitWithoutCreditorId:
         return {Severity::Error, "Lastschrift ohne Creditor-ID"};
+    case Problem::DebitFieldOnTransfer:
+        return {Severity::Hint, "Angabe zur Lastschrift, aber der Typ ist leer oder sepatransfer: "
+                                "Zaldora legt eine Überweisung an"};
+    case Problem::TemplateNameMissing:
+        return {Severity::Error, "Vorlagenname fehlt"};
+    case Problem::TemplateNameNotMapped:
+        return {Severity::Error, "Vorlagenname fehlt: Für Vorlage ist keine Spalte eingetragen"};
     case Problem::ClientNameMissing:
         return {Severity::Error, "Klientenname fehlt"};
+    case Problem::ClientNameNotMapped:
+        return {Severity::Error, "Klientenname fehlt: Für Klient ist keine Spalte eingetragen"};
     case Problem::ClientNameTooLong:
         return {Severity::Error, "Klientenname länger als 70 Zeichen"};
     case Problem::SubjectTooLong:
@@ -106,6 +154,15 @@ constexpr ProblemRow rowOf(Problem problem)
     case Problem::ControlCharacters:
         return {Severity::Hint, "Enthält Steuerzeichen (z. B. Seitenvorschub oder Zeilentrenner); "
                                 "sie werden als Leerzeichen geschrieben"};
+    case Problem::FewerFieldsThanHeading:
+        return {Severity::Hint, "Die Zeile hat weniger Felder als die Überschrift; die Spalten "
+                                "können verrutscht sein"};
+    case Problem::RepeatedPayment:
+        return {Severity::Hint, "Gleiche IBAN, gleicher Betrag und Betreff wie Zeile"};
+    case Problem::RepeatedMandate:
+        return {Severity::Hint, "Gleiche Mandats-Referenz und Creditor-ID wie Zeile"};
+    case Problem::RepeatedEndToEndId:
+        return {Severity::Hint, "Gleiche End2End-ID wie Zeile"};
     }
     return {Severity::Error, {}}; // not reached: every problem has its case
 }
@@ -126,6 +183,60 @@ constexpr Country sepaCountries[] = {
     {"RO", 24}, {"RS", 22}, {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27}, {"VA", 22},
 };
 constexpr std::size_t longestIban = 34;
+
+// The codes of ISO 3166-1 and Kosovo's XK, which SWIFT gives its banks: the country part of
+// a BIC is one of these.
+constexpr std::string_view isoCountries =
+    "AD AE AF AG AI AL AM AO AQ AR AS AT AU AW AX AZ BA BB BD BE BF BG BH BI BJ BL BM BN BO BQ "
+    "BR BS BT BV BW BY BZ CA CC CD CF CG CH CI CK CL CM CN CO CR CU CV CW CX CY CZ DE DJ DK DM "
+    "DO DZ EC EE EG EH ER ES ET FI FJ FK FM FO FR GA GB GD GE GF GG GH GI GL GM GN GP GQ GR GS "
+    "GT GU GW GY HK HM HN HR HT HU ID IE IL IM IN IO IQ IR IS IT JE JM JO JP KE KG KH KI KM KN "
+    "KP KR KW KY KZ LA LB LC LI LK LR LS LT LU LV LY MA MC MD ME MF MG MH MK ML MM MN MO MP MQ "
+    "MR MS MT MU MV MW MX MY MZ NA NC NE NF NG NI NL NO NP NR NU NZ OM PA PE PF PG PH PK PL PM "
+    "PN PR PS PT PW PY QA RE RO RS RU RW SA SB SC SD SE SG SH SI SJ SK SL SM SN SO SR SS ST SV "
+    "SX SY SZ TC TD TF TG TH TJ TK TL TM TN TO TR TT TV TW TZ UA UG UM US UY UZ VA VC VE VG VI "
+    "VN VU WF WS XK YE YT ZA ZM ZW";
+
+constexpr std::size_t countryIndex(char first, char second)
+{
+    return static_cast<std::size_t>(first - 'A') * 26 + static_cast<std::size_t>(second - 'A');
+}
+
+constexpr std::array<bool, 26 * 26> isoCountryTable = [] {
+    std::array<bool, 26 * 26> table{};
+    for (std::size_t i = 0; i + 1 < isoCountries.size(); i += 3)
+        table[countryIndex(isoCountries[i], isoCountries[i + 1])] = true;
+    return table;
+}();
+
+// Territories whose banks have BICs of their own country code but whose accounts have the
+// IBANs of another: the French overseas departments and collectivities and Monaco with
+// France, the Channel Islands and the Isle of Man with Britain, Åland with Finland,
+// Svalbard with Norway, San Marino and the Vatican with Italy, Liechtenstein with
+// Switzerland. Each pair holds both ways: the IBAN's country, then the BIC's.
+constexpr std::string_view sharedCountries =
+    "FRGF FRGP FRMQ FRRE FRYT FRPM FRBL FRMF FRNC FRPF FRWF FRMC GBGG GBJE GBIM FIAX NOSJ ITSM "
+    "ITVA CHLI";
+
+bool countriesShareBics(std::string_view iban, std::string_view bic)
+{
+    for (std::size_t i = 0; i + 3 < sharedCountries.size(); i += 5) {
+        const auto one = sharedCountries.substr(i, 2), other = sharedCountries.substr(i + 2, 2);
+        if ((iban == one && bic == other) || (iban == other && bic == one))
+            return true;
+    }
+    return false;
+}
+
+// BICs that stand in for a missing one: the placeholder of the SEPA rulebooks, and codes
+// whose bank part is one letter repeated (XXXXXXXX, AAAADEFF).
+bool isPlaceholderBic(std::string_view upperBic)
+{
+    if (upperBic == "NOTPROVIDED")
+        return true;
+    return std::all_of(upperBic.begin(), upperBic.begin() + 4,
+                       [&upperBic](char c) { return c == upperBic.front(); });
+}
 
 constexpr std::array<std::string_view, 4> typeValues = {"sepadebitb2b", "sepadebitcor1",
                                                         "sepadebit", "sepatransfer"};
@@ -330,17 +441,21 @@ public:
             std::any_of(typeValues.begin(), typeValues.begin() + debitTypeCount,
                         [type](std::string_view t) { return equalsIgnoringAsciiCase(type, t); });
 
-        if (checked(Field::Klientenname) && isBlank(value(Field::Klientenname)))
-            add(Field::Klientenname, Problem::ClientNameMissing);
-        else
+        needed(Field::Vorlagenname, Problem::TemplateNameMissing, Problem::TemplateNameNotMapped);
+        if (needed(Field::Klientenname, Problem::ClientNameMissing, Problem::ClientNameNotMapped))
             textLimits(Field::Klientenname);
-        if (checked(Field::Iban))
+        if (m_mapped[indexOf(Field::Iban)] || !value(Field::Iban).empty())
             iban();
+        else
+            add(Field::Iban, Problem::IbanNotMapped);
         if (!value(Field::Bic).empty())
             bic();
+        bicAgainstIban();
         textLimits(Field::Betreff);
-        if (!value(Field::Betrag).empty())
+        if (!isBlank(value(Field::Betrag)))
             amount();
+        else if (m_mapped[indexOf(Field::Betrag)])
+            add(Field::Betrag, Problem::AmountMissing);
         if (!type.empty())
             oneOf(Field::Typ, typeValues, Problem::TypeUnknown, Problem::TypeLetterCase);
         textLimits(Field::End2EndId);
@@ -355,12 +470,34 @@ public:
         if (!required(debit, Field::CreditorId, Problem::DebitWithoutCreditorId)
             && !value(Field::CreditorId).empty())
             creditorId();
+        if (!debit && (type.empty() || equalsIgnoringAsciiCase(type, "sepatransfer")))
+            debitFieldsOnTransfer();
     }
 
 private:
     std::string_view value(Field field) const { return m_values[indexOf(field)]; }
     bool checked(Field field) const { return m_mapped[indexOf(field)] || !value(field).empty(); }
     void add(Field field, Problem problem) { m_findings.push_back({field, problem}); }
+
+    // A field every template needs; true when it holds a text, which is then to be checked.
+    bool needed(Field field, Problem missing, Problem notMapped)
+    {
+        if (!isBlank(value(field)))
+            return true;
+        add(field, m_mapped[indexOf(field)] || !value(field).empty() ? missing : notMapped);
+        return false;
+    }
+
+    // A mandate or creditor given for a template that Zaldora makes a transfer: the user
+    // meant a direct debit and mapped no type, or the wrong column. Named once, at the first.
+    void debitFieldsOnTransfer()
+    {
+        for (const Field field : {Field::MandatsReferenz, Field::MandatsDatum,
+                                  Field::Lastschriftfolge, Field::CreditorId}) {
+            if (!isBlank(value(field)))
+                return add(field, Problem::DebitFieldOnTransfer);
+        }
+    }
 
     // True when a direct debit lacks the field, which is then reported.
     bool required(bool debit, Field field, Problem missing)
@@ -426,19 +563,69 @@ private:
             return add(Field::Iban, Problem::IbanChecksum);
         if (anyIn(compact, lower))
             add(Field::Iban, Problem::IbanLowerCase);
+        m_ibanCountry = {toUpper(compact[0]), toUpper(compact[1])};
+        if (m_ibanCountry == std::array{'D', 'E'})
+            germanAccount(compact.substr(4, 8), compact.substr(12));
+    }
+
+    // A German IBAN holds the bank code and the account number, which the bank checks by a
+    // method of its own: a typo that keeps the IBAN's check digits right shows there.
+    void germanAccount(std::string_view bankCode, std::string_view account)
+    {
+        switch (checkGermanAccount(bankCode, account)) {
+        case AccountVerdict::BankUnknown:
+            return add(Field::Iban, Problem::BankCodeUnknown);
+        case AccountVerdict::Fails:
+            return add(Field::Iban, Problem::AccountNumberFails);
+        case AccountVerdict::Fits:
+        case AccountVerdict::NotChecked:
+            break;
+        }
+        m_germanBankCode = bankCode;
     }
 
     void bic()
     {
         const auto text = value(Field::Bic);
-        if (text.size() == 8 && allIn(text, digit))
-            return; // a German bank code
+        if (text.size() == 8 && allIn(text, digit)) {
+            // A German bank code.
+            if (checkGermanAccount(text, "0") == AccountVerdict::BankUnknown)
+                add(Field::Bic, Problem::BankCodeUnknown);
+            return;
+        }
         const bool bicForm = (text.size() == 8 || text.size() == 11)
                              && allIn(text.substr(0, 6), letter) && allIn(text.substr(6), alnum);
         if (!bicForm)
-            add(Field::Bic, Problem::BicForm);
-        else if (anyIn(text, lower))
+            return add(Field::Bic, Problem::BicForm);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            m_bic[i] = toUpper(text[i]);
+        const std::string_view upper(m_bic.data(), text.size());
+        if (isPlaceholderBic(upper))
+            return add(Field::Bic, Problem::BicPlaceholder);
+        if (!isoCountryTable[countryIndex(upper[4], upper[5])])
+            return add(Field::Bic, Problem::BicCountryUnknown);
+        if (anyIn(text, lower))
             add(Field::Bic, Problem::BicLowerCase);
+        m_bicLength = text.size();
+    }
+
+    // A BIC of one country with an IBAN of another sends the payment nowhere; a German bank's
+    // BIC is in the directory beside its code.
+    void bicAgainstIban()
+    {
+        if (m_bicLength == 0 || m_ibanCountry[0] == 0)
+            return;
+        const std::string_view bicCountry(m_bic.data() + 4, 2);
+        const std::string_view ibanCountry(m_ibanCountry.data(), 2);
+        if (bicCountry != ibanCountry && !countriesShareBics(ibanCountry, bicCountry))
+            return add(Field::Bic, Problem::BicCountryMismatch);
+        if (m_germanBankCode.empty())
+            return;
+        const std::string_view listed = germanBankBic(m_germanBankCode);
+        constexpr std::size_t bankAndPlace = 8;
+        if (listed.size() >= bankAndPlace
+            && listed.substr(0, bankAndPlace) != std::string_view(m_bic.data(), bankAndPlace))
+            add(Field::Bic, Problem::BicNotOfBank);
     }
 
     void amount()
@@ -462,7 +649,9 @@ private:
             return add(Field::Betrag, Problem::AmountTooLarge);
         const bool zero = significant == std::string_view::npos
                           && cents.find_first_not_of('0') == std::string_view::npos;
-        if (negative && !zero)
+        if (zero)
+            add(Field::Betrag, Problem::AmountZero);
+        else if (negative)
             add(Field::Betrag, Problem::AmountNegative);
     }
 
@@ -505,16 +694,46 @@ private:
     std::span<const std::string_view, fieldCount> m_values;
     MappedFields m_mapped;
     std::vector<Finding>& m_findings;
+    std::array<char, 2> m_ibanCountry{}; // upper case; zeros unless the IBAN passed
+    std::string_view m_germanBankCode;   // of a German IBAN whose bank is known
+    std::array<char, 11> m_bic{};        // upper case, of a BIC that passed
+    std::size_t m_bicLength = 0;
 };
 
 } // namespace
 
-MappedFields mappedFields(std::span<const std::int64_t, fieldCount> columns)
+MappedFields mappedFields(const ExportPlan& plan)
 {
     MappedFields mapped;
-    for (std::size_t i = 0; i < fieldCount; ++i)
-        mapped[i] = columns[i] != 0;
+    for (const FieldInfo& info : fieldTable)
+        mapped[indexOf(info.field)] = plan.isMapped(info.field);
     return mapped;
+}
+
+std::string bankOfIban(std::string_view iban)
+{
+    std::string compact;
+    for (const char c : iban) {
+        if (c != ' ')
+            compact += toUpper(c);
+    }
+    if (compact.size() != 22 || compact.compare(0, 2, "DE") != 0)
+        return {};
+    const auto bank = germanBank(std::string_view(compact).substr(4, 8));
+    if (!bank)
+        return {};
+    std::string text = bank->name + ", " + bank->place;
+    if (!bank->bic.empty())
+        text += " (" + bank->bic + ")";
+    return text;
+}
+
+std::string Finding::reason() const
+{
+    std::string text(reasonOf(problem));
+    if (sameAsLine != 0)
+        text.append(" ").append(std::to_string(sameAsLine));
+    return text;
 }
 
 Severity severityOf(Problem problem) noexcept { return rowOf(problem).severity; }

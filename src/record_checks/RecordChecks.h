@@ -3,6 +3,7 @@
 // the preview and the converter all ask here, so they find the same.
 #pragma once
 
+#include "conversion/ExportPlan.h"
 #include "conversion/Fields.h"
 
 #include <bitset>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +20,8 @@ namespace zaldora::checks {
 // Which fields have a column; bit i stands for the field of index i.
 using MappedFields = std::bitset<fieldCount>;
 
-// The fields whose column number is not 0, from the column numbers in record order.
-MappedFields mappedFields(std::span<const std::int64_t, fieldCount> columns);
+// The fields the plan fills from the source.
+MappedFields mappedFields(const ExportPlan& plan);
 
 // Ordered: the larger is the worse.
 enum class Severity : std::uint8_t { Hint, Error };
@@ -33,8 +35,17 @@ enum class Problem : std::uint8_t {
     IbanLength,
     IbanChecksum,
     IbanLowerCase,
+    IbanNotMapped,
+    BankCodeUnknown,
+    AccountNumberFails,
     BicForm,
     BicLowerCase,
+    BicPlaceholder,
+    BicCountryUnknown,
+    BicCountryMismatch,
+    BicNotOfBank,
+    AmountMissing,
+    AmountZero,
     AmountForm,
     AmountComma,
     AmountTooLarge,
@@ -51,7 +62,11 @@ enum class Problem : std::uint8_t {
     DebitWithoutMandateReference,
     DebitWithoutMandateDate,
     DebitWithoutCreditorId,
+    DebitFieldOnTransfer,
+    TemplateNameMissing,
+    TemplateNameNotMapped,
     ClientNameMissing,
+    ClientNameNotMapped,
     ClientNameTooLong,
     SubjectTooLong,
     EndToEndIdTooLong,
@@ -61,6 +76,11 @@ enum class Problem : std::uint8_t {
     MandateReferenceCharacters,
     IdentifierSlashes,
     ControlCharacters,
+    // Found by looking at the line and the lines before it (RecordFindings), not the values.
+    FewerFieldsThanHeading,
+    RepeatedPayment,
+    RepeatedMandate,
+    RepeatedEndToEndId,
 };
 
 Severity severityOf(Problem problem) noexcept;
@@ -71,17 +91,21 @@ std::string_view reasonOf(Problem problem) noexcept;
 struct Finding {
     Field field;
     Problem problem;
+    // For a repeated template: the source line (counted from 1) of the template it repeats.
+    std::size_t sameAsLine = 0;
 
     Severity severity() const noexcept { return severityOf(problem); }
-    std::string_view reason() const noexcept { return reasonOf(problem); }
+    // The reason of the problem; for a repeat, followed by the line it repeats.
+    std::string reason() const;
     friend bool operator==(const Finding&, const Finding&) = default;
 };
 
 // The findings of one record: `values` are its twelve mapped fields in record order as UTF-8,
-// `mapped` says which have a column. A field that is empty and has no column is not checked;
-// so a direct debit misses only the mandate fields that have a column. `findings` is cleared
-// first and then holds the findings in field order; a caller checking many records reuses it,
-// so that checking allocates nothing once it has grown.
+// `mapped` says which have a column. A field that is empty and has no column is not checked,
+// so a direct debit misses only the mandate fields that have a column; but every template
+// needs a name, a client and an IBAN, so these are missed also when nothing fills them. `findings`
+// is cleared first and then holds the findings in field order; a caller checking many records
+// reuses it, so that checking allocates nothing once it has grown.
 void checkRecord(std::span<const std::string_view, fieldCount> values, MappedFields mapped,
                  std::vector<Finding>& findings);
 

@@ -6,6 +6,116 @@
 
 namespace zaldora::checks {
 
+namespace {
+
+// FNV-1a, 64 bits: enough to tell keys apart, and cheaper than the checks themselves.
+class KeyHash {
+public:
+    explicit KeyHash(std::uint64_t kind) { byte(static_cast<unsigned char>(kind)); }
+
+    // A part of the key; parts are divided so that "ab"+"c" is not "a"+"bc".
+    KeyHash& part(std::string_view text)
+    {
+        for (const char c : text)
+            byte(static_cast<unsigned char>(c));
+        byte(0xFF);
+        return *this;
+    }
+    // An IBAN in the form it is compared in: without blanks, in capitals.
+    KeyHash& iban(std::string_view text)
+    {
+        for (const char c : text) {
+            if (c != ' ')
+                byte(static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+        }
+        byte(0xFF);
+        return *this;
+    }
+    std::uint64_t value() const noexcept { return m_hash; }
+
+private:
+    void byte(unsigned char b) noexcept { m_hash = (m_hash ^ b) * 0x100000001b3ULL; }
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+std::string_view valueOf(const RecordValues& values, Field field) { return values[indexOf(field)]; }
+
+} // namespace
+
+std::size_t RepeatIndex::firstWith(std::uint64_t key, std::size_t line)
+{
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& slot : old) {
+            if (slot.line != 0)
+                firstWith(slot.key, slot.line);
+        }
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(key ^ (key >> 29)) & mask;;
+         at = (at + 1) & mask) {
+        Slot& slot = m_slots[at];
+        if (slot.line == 0) {
+            slot = {key, line};
+            ++m_used;
+            return line;
+        }
+        if (slot.key == key)
+            return slot.line;
+    }
+}
+
+std::optional<Finding> RepeatIndex::note(std::size_t row, const RecordValues& values)
+{
+    m_nextRow = row + 1;
+    const std::size_t line = row + 1;
+    std::optional<Finding> repeat;
+    const auto check = [&](Field field, Problem problem, std::uint64_t key) {
+        const std::size_t first = firstWith(key, line);
+        if (first != line && !repeat)
+            repeat = Finding{field, problem, first};
+    };
+    // Every key is noted, so that a later template finds the first of each.
+    if (!text::isBlank(valueOf(values, Field::Iban)))
+        check(Field::Iban, Problem::RepeatedPayment,
+              KeyHash(1)
+                  .iban(valueOf(values, Field::Iban))
+                  .part(valueOf(values, Field::Betrag))
+                  .part(valueOf(values, Field::Betreff))
+                  .value());
+    if (!text::isBlank(valueOf(values, Field::End2EndId)))
+        check(Field::End2EndId, Problem::RepeatedEndToEndId,
+              KeyHash(2).part(valueOf(values, Field::End2EndId)).value());
+    if (!text::isBlank(valueOf(values, Field::MandatsReferenz)))
+        check(Field::MandatsReferenz, Problem::RepeatedMandate,
+              KeyHash(3)
+                  .part(valueOf(values, Field::MandatsReferenz))
+                  .part(valueOf(values, Field::CreditorId))
+                  .value());
+    if (repeat)
+        m_repeats.emplace_back(row, *repeat);
+    return repeat;
+}
+
+std::optional<Finding> RepeatIndex::noted(std::size_t row) const
+{
+    const auto found = std::lower_bound(m_repeats.begin(), m_repeats.end(), row,
+                                        [](const std::pair<std::size_t, Finding>& repeat,
+                                           std::size_t r) { return repeat.first < r; });
+    if (found == m_repeats.end() || found->first != row)
+        return std::nullopt;
+    return found->second;
+}
+
+void RepeatIndex::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+    m_repeats.clear();
+}
+
 void RecordTally::add(LineRole role, std::span<const Finding> findingsOfARecord) noexcept
 {
     switch (role) {
@@ -23,20 +133,89 @@ void RecordTally::add(LineRole role, std::span<const Finding> findingsOfARecord)
     }
 }
 
+QString templateCount(std::size_t count)
+{
+    return count == 1 ? QStringLiteral("1 Vorlage") : QStringLiteral("%1 Vorlagen").arg(count);
+}
+
 QString summarySentence(const RecordTally& tally)
 {
-    return QStringLiteral("%1 Vorlagen, davon %2 mit Fehlern, %3 mit Hinweisen; "
-                          "%4 Zeilen übersprungen")
-        .arg(tally.records.records)
+    return QStringLiteral("%1, davon %2 mit Fehlern, %3 mit Hinweisen; %4 übersprungen")
+        .arg(templateCount(tally.records.records))
         .arg(tally.records.withErrors)
         .arg(tally.records.withHints)
-        .arg(tally.skippedLines);
+        .arg(tally.skippedLines == 1 ? QStringLiteral("1 Zeile")
+                                     : QStringLiteral("%1 Zeilen").arg(tally.skippedLines));
 }
 
 RecordFindings::RecordFindings(ExportPlan plan)
-    : m_plan(std::move(plan)), m_mapped(mappedFields(m_plan.columns))
+    : RecordFindings(std::move(plan), std::make_shared<RepeatIndex>())
+{
+}
+
+RecordFindings::RecordFindings(ExportPlan plan, std::shared_ptr<RepeatIndex> repeats)
+    : m_plan(std::move(plan)), m_mapped(mappedFields(m_plan)), m_repeats(std::move(repeats))
 {
     m_scratch.resize(fieldsNeeded(m_plan));
+    std::int64_t highest = 0;
+    for (const FieldInfo& info : fieldTable) {
+        if (m_plan.columns[indexOf(info.field)] > highest) {
+            highest = m_plan.columns[indexOf(info.field)];
+            m_lastColumnField = info.field;
+        }
+    }
+}
+
+void RecordFindings::restartAfter(std::size_t row, std::size_t headingFields)
+{
+    m_plan.startRow = row;
+    m_plan.headingFields = headingFields;
+    m_repeats->clear();
+    m_repeats->pass(row);
+    m_tally = {};
+}
+
+// The role, and for a record the values as read (the amount converted where the plan asks).
+LineRole RecordFindings::written(std::size_t row, std::string_view line)
+{
+    const LineRole role = roleOfLine(m_plan, row, line, m_scratch, m_read);
+    if (role == LineRole::Record)
+        toWrittenValues(m_plan, m_read, m_amount);
+    return role;
+}
+
+LineRole RecordFindings::look(const SourceLines& lines, std::size_t row)
+{
+    // Only the values matter for the lines between: they are not checked.
+    for (std::size_t before = m_repeats->nextRow(); before < row && before < lines.size();
+         ++before) {
+        if (written(before, lines[before]) == LineRole::Record)
+            m_repeats->note(before, m_read);
+        else
+            m_repeats->pass(before);
+    }
+    return look(row, lines[row]);
+}
+
+// What only the line and the lines before it tell: fewer fields than the heading, and a
+// template repeated. Both come after the findings of the values, in field order.
+void RecordFindings::lineChecks(std::size_t row, std::string_view line)
+{
+    const std::size_t before = m_findings.size();
+    if (m_plan.headingFields > 1 && m_lastColumnField
+        && text::fieldCount(line, m_plan.separator) < m_plan.headingFields)
+        m_findings.push_back({*m_lastColumnField, Problem::FewerFieldsThanHeading});
+    std::optional<Finding> repeat;
+    if (row == m_repeats->nextRow())
+        repeat = m_repeats->note(row, m_read);
+    else if (row < m_repeats->nextRow())
+        repeat = m_repeats->noted(row);
+    if (repeat)
+        m_findings.push_back(*repeat);
+    if (m_findings.size() > before)
+        std::stable_sort(
+            m_findings.begin(), m_findings.end(),
+            [](const Finding& a, const Finding& b) { return indexOf(a.field) < indexOf(b.field); });
 }
 
 void checkAsWritten(const RecordValues& read, MappedFields mapped, RecordValues& written,
@@ -70,11 +249,14 @@ void checkAsWritten(const RecordValues& read, MappedFields mapped, RecordValues&
 LineRole RecordFindings::look(std::size_t row, std::string_view line)
 {
     m_findings.clear();
-    const LineRole role = roleOfLine(m_plan, row, line, m_scratch, m_read);
-    if (role != LineRole::Record)
+    const LineRole role = written(row, line);
+    if (role != LineRole::Record) {
+        if (row == m_repeats->nextRow())
+            m_repeats->pass(row);
         return role;
-    toWrittenValues(m_plan, m_read, m_amount);
+    }
     checkAsWritten(m_read, m_mapped, m_values, m_blanked, m_findings);
+    lineChecks(row, line);
     return role;
 }
 

@@ -3,7 +3,9 @@
 //
 // IBANs and creditor IDs are the published examples (DE89 3704 0044 0532 0130 00, the
 // examples of the IBAN registry, DE98ZZZ09999999999) or carry check digits computed here for
-// the made-up bank code 99999999, which no bank has.
+// the made-up bank codes 12345678 and 99999999, which no bank has. Bank codes, names and BICs
+// are those of the Bundesbank's directory that libktoblzcheck ships.
+#include "record_checks/GermanBanks.h"
 #include "record_checks/RecordChecks.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +25,35 @@ namespace {
 using P = Problem;
 using F = Field;
 
-// A record with the given fields filled in and mapped; every other field is empty and unmapped.
+// A record with the given fields filled in and mapped, and the fields every template needs
+// (name, client, IBAN) filled with passing values unless given; every other field is empty
+// and unmapped.
 struct Record {
     std::array<std::string_view, fieldCount> values{};
     MappedFields mapped;
 
-    Record(std::initializer_list<std::pair<F, std::string_view>> fields)
+    Record() = default;
+    Record(std::initializer_list<std::pair<F, std::string_view>> fields) : Record(only(fields))
     {
-        for (const auto& [field, value] : fields) {
-            values[indexOf(field)] = value;
-            mapped.set(indexOf(field));
+        for (const auto& [field, value] : {std::pair<F, std::string_view>{F::Vorlagenname, "Miete"},
+                                           {F::Klientenname, "Hausverwaltung"},
+                                           {F::Iban, "DE89370400440532013000"}}) {
+            if (!mapped.test(indexOf(field))) {
+                values[indexOf(field)] = value;
+                mapped.set(indexOf(field));
+            }
         }
+    }
+
+    // Only the given fields, without the needed ones.
+    static Record only(std::initializer_list<std::pair<F, std::string_view>> fields)
+    {
+        Record record;
+        for (const auto& [field, value] : fields) {
+            record.values[indexOf(field)] = value;
+            record.mapped.set(indexOf(field));
+        }
+        return record;
     }
 
     std::vector<Finding> findings() const
@@ -44,13 +64,23 @@ struct Record {
     }
 };
 
-// The problems found in `field` when it alone is mapped and holds `value`.
-std::vector<Problem> problemsOf(F field, std::string_view value)
+// Findings that come from more than the value's form: the bank directory, and a mandate
+// field without a debit type. They have tests of their own.
+bool beyondTheForm(Problem problem)
+{
+    return problem == P::BankCodeUnknown || problem == P::AccountNumberFails
+           || problem == P::BicNotOfBank || problem == P::DebitFieldOnTransfer;
+}
+
+// The problems found in `field` when it alone is mapped and holds `value`; the findings of
+// the needed fields left empty are not looked at, nor, unless asked for, those beyond the
+// value's form.
+std::vector<Problem> problemsOf(F field, std::string_view value, bool allProblems = false)
 {
     std::vector<Problem> problems;
-    for (const auto& finding : Record{{field, value}}.findings()) {
-        EXPECT_EQ(finding.field, field);
-        problems.push_back(finding.problem);
+    for (const auto& finding : Record::only({{field, value}}).findings()) {
+        if (finding.field == field && (allProblems || !beyondTheForm(finding.problem)))
+            problems.push_back(finding.problem);
     }
     return problems;
 }
@@ -60,10 +90,11 @@ struct ValueCase {
     std::vector<Problem> problems; // empty: the value passes
 };
 
-void expectProblems(F field, const std::vector<ValueCase>& cases)
+void expectProblems(F field, const std::vector<ValueCase>& cases, bool allProblems = false)
 {
     for (const auto& c : cases)
-        EXPECT_EQ(problemsOf(field, c.value), c.problems) << "value: \"" << c.value << '"';
+        EXPECT_EQ(problemsOf(field, c.value, allProblems), c.problems)
+            << "value: \"" << c.value << '"';
 }
 
 std::string repeated(std::string_view piece, std::size_t times)
@@ -137,6 +168,12 @@ TEST(BicCheck, acceptsBicsOfEightOrElevenCharactersAndGermanBankCodes)
                                {"37040044", {}},
                                {"00000000", {}}, // such lines yield no record anyway
                                {"cobadeffxxx", {P::BicLowerCase}},
+                               {"XXXXXXXXXXX", {P::BicPlaceholder}},
+                               {"XXXXXXXX", {P::BicPlaceholder}},
+                               {"NOTPROVIDED", {P::BicPlaceholder}},
+                               {"PARITALITAS", {P::BicCountryUnknown}},
+                               {"COBAXXFFXXX", {P::BicCountryUnknown}},
+                               {"cobaqqff", {P::BicCountryUnknown}},
                                {"COBADE", {P::BicForm}},
                                {"COBADEFF1", {P::BicForm}},
                                {"COBADEFFXX", {P::BicForm}},
@@ -159,12 +196,15 @@ TEST(AmountCheck, acceptsPointDecimalsAndNamesTheCommaOfGermanAmounts)
                                   {"1234.5", {}},
                                   {"1234", {}},
                                   {"0.01", {}},
+                                  {"0", {P::AmountZero}},
+                                  {"0.00", {P::AmountZero}},
+                                  {"000.0", {P::AmountZero}},
+                                  {"-0.00", {P::AmountZero}},
                                   {"007.50", {}},
                                   {"999999999.99", {}},
                                   {"0000999999999.99", {}},
                                   {"-12.30", {P::AmountNegative}},
                                   {"-5", {P::AmountNegative}},
-                                  {"-0.00", {}},
                                   {"-1.234,56", {P::AmountComma}},
                                   {"1.234,56", {P::AmountComma}},
                                   {"1234,56", {P::AmountComma}},
@@ -187,7 +227,14 @@ TEST(AmountCheck, acceptsPointDecimalsAndNamesTheCommaOfGermanAmounts)
                               });
 }
 
-TEST(AmountCheck, anEmptyAmountIsLeftToZaldora) { EXPECT_TRUE(problemsOf(F::Betrag, "").empty()); }
+// Zaldora keeps a template without an amount, to be filled in when it is used; but when
+// the amount has a column, an empty one is more likely a note line or a moved column.
+TEST(AmountCheck, anEmptyAmountIsAHintWhereItHasAColumn)
+{
+    EXPECT_EQ(problemsOf(F::Betrag, ""), std::vector<Problem>{P::AmountMissing});
+    EXPECT_EQ(problemsOf(F::Betrag, "  "), std::vector<Problem>{P::AmountMissing});
+    EXPECT_TRUE((Record{{F::Klientenname, "Anna"}}.findings().empty()));
+}
 
 TEST(TypeAndSequenceCheck, acceptTheListedValuesAndNameOtherLetterCase)
 {
@@ -389,21 +436,140 @@ TEST(DirectDebitCheck, aDebitNeedsMandateReferenceDateAndCreditorIdWhereTheyAreM
         EXPECT_EQ(c.record.findings(), c.findings) << c.name;
 }
 
-TEST(RecordCheck, checksOnlyFieldsThatAreMappedOrHoldAValue)
+TEST(RecordCheck, checksOnlyFieldsThatAreMappedOrHoldAValueButEveryTemplateNeedsNameClientAndIban)
 {
-    Record nothingMapped{};
-    EXPECT_TRUE(nothingMapped.findings().empty());
+    Record nothingMapped = Record::only({});
+    EXPECT_EQ(nothingMapped.findings(),
+              (std::vector<Finding>{{F::Vorlagenname, P::TemplateNameNotMapped},
+                                    {F::Klientenname, P::ClientNameNotMapped},
+                                    {F::Iban, P::IbanNotMapped}}));
 
-    Record allMappedAllEmpty{};
+    Record allMappedAllEmpty = Record::only({});
     allMappedAllEmpty.mapped.set();
-    EXPECT_EQ(
-        allMappedAllEmpty.findings(),
-        (std::vector<Finding>{{F::Klientenname, P::ClientNameMissing}, {F::Iban, P::IbanMissing}}));
+    EXPECT_EQ(allMappedAllEmpty.findings(),
+              (std::vector<Finding>{{F::Vorlagenname, P::TemplateNameMissing},
+                                    {F::Klientenname, P::ClientNameMissing},
+                                    {F::Iban, P::IbanMissing},
+                                    {F::Betrag, P::AmountMissing}}));
+    EXPECT_EQ(severityOf(P::TemplateNameNotMapped), Severity::Error);
+    EXPECT_EQ(severityOf(P::IbanNotMapped), Severity::Error);
 
     // A value without a column comes from no caller, but it is checked like any other.
-    Record unmappedValue{};
+    Record unmappedValue{{F::Vorlagenname, "Miete"}};
     unmappedValue.values[indexOf(F::Betrag)] = "1,50";
     EXPECT_EQ(unmappedValue.findings(), (std::vector<Finding>{{F::Betrag, P::AmountComma}}));
+}
+
+TEST(DirectDebitCheck, aMandateOrCreditorOnATransferIsAHintAtTheFirstOfThem)
+{
+    const DebitCase cases[] = {
+        {"no type, mandate given",
+         {{F::MandatsReferenz, "MREF-1"}, {F::CreditorId, "DE98ZZZ09999999999"}},
+         {{F::MandatsReferenz, P::DebitFieldOnTransfer}}},
+        {"transfer, creditor ID given",
+         {{F::Typ, "sepatransfer"},
+          {F::MandatsReferenz, ""},
+          {F::CreditorId, "DE98ZZZ09999999999"}},
+         {{F::CreditorId, P::DebitFieldOnTransfer}}},
+        {"no type, sequence given",
+         {{F::Lastschriftfolge, "RCUR"}},
+         {{F::Lastschriftfolge, P::DebitFieldOnTransfer}}},
+        {"transfer, mandate columns empty",
+         {{F::Typ, ""}, {F::MandatsReferenz, ""}, {F::MandatsDatum, ""}},
+         {}},
+        {"debit", {{F::Typ, "sepadebit"}, {F::MandatsReferenz, "MREF-1"}}, {}},
+        {"unknown type is left to its own finding",
+         {{F::Typ, "Lastschrift"}, {F::MandatsReferenz, "MREF-1"}},
+         {{F::Typ, P::TypeUnknown}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.record.findings(), c.findings) << c.name;
+}
+
+struct PairCase {
+    std::string_view iban;
+    std::string_view bic;
+    std::vector<Problem> bicProblems;
+};
+
+std::vector<Problem> bicProblemsWith(const PairCase& c)
+{
+    std::vector<Problem> problems;
+    for (const auto& finding : Record{{F::Iban, c.iban}, {F::Bic, c.bic}}.findings()) {
+        EXPECT_TRUE(finding.field == F::Bic || finding.field == F::Iban) << c.iban << " " << c.bic;
+        if (finding.field == F::Bic)
+            problems.push_back(finding.problem);
+    }
+    return problems;
+}
+
+TEST(BicCheck, theBicsCountryIsTheIbansOrOneThatSharesItsBanks)
+{
+    const PairCase cases[] = {
+        {"DE89370400440532013000", "COBADEFFXXX", {}},
+        {"FR1420041010050500013M02606", "BNPAFRPPXXX", {}},
+        {"FR1420041010050500013M02606", "COBADEFFXXX", {P::BicCountryMismatch}},
+        {"FR1420041010050500013M02606", "BNPAGPGP", {}}, // Guadeloupe banks with French IBANs
+        {"MC5811222000010123456789030", "BNPAFRPP", {}},
+        {"GB29NWBK60161331926819", "NWBKGB2L", {}},
+        {"GB29NWBK60161331926819", "RBOSJESH", {}}, // Jersey
+        {"GB29NWBK60161331926819", "NWBKIE2D", {P::BicCountryMismatch}},
+        {"CH9300762011623852957", "LILALI2X", {}},
+        {"AT611904300234573201", "GIBAATWWXXX", {}},
+        {"AT611904300234573201", "GIBADEWW", {P::BicCountryMismatch}},
+        {"at611904300234573201", "gibaatww", {P::BicLowerCase}},
+        // A broken IBAN or BIC has its own finding; nothing is compared then.
+        {"FR1420041010050500013M02607", "COBADEFFXXX", {}},
+        {"FR1420041010050500013M02606", "XXXXXXXXXXX", {P::BicPlaceholder}},
+        {"DE89370400440532013000", "37040044", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bicProblemsWith(c), c.bicProblems) << c.iban << " " << c.bic;
+}
+
+TEST(GermanBankCodes, areLookedUpInTheDirectoryWithTheBanksOwnAccountCheck)
+{
+    if (!bankDirectoryAvailable())
+        GTEST_SKIP() << "built without libktoblzcheck or its directory";
+    // The directory's date names it in the hint, since a newer bank may be missing.
+    EXPECT_NE(std::string(reasonOf(P::BankCodeUnknown)).find(bankDirectoryDate()),
+              std::string::npos);
+    EXPECT_EQ(bankDirectoryDate().size(), 10U);
+
+    expectProblems(F::Iban,
+                   {
+                       {"DE89370400440532013000", {}},
+                       {"DE65123456780532013000", {P::BankCodeUnknown}},
+                       {"DE93999999990000000001", {P::BankCodeUnknown}},
+                       {"DE14370400441234567890", {P::AccountNumberFails}},
+                   },
+                   true);
+    expectProblems(F::Bic,
+                   {
+                       {"37040044", {}},
+                       {"50010517", {}},
+                       {"12345678", {P::BankCodeUnknown}},
+                   },
+                   true);
+    const PairCase cases[] = {
+        {"DE89370400440532013000", "COBADEFF", {}},
+        {"DE89370400440532013000", "COBADEFF370", {}},
+        {"DE89370400440532013000", "DEUTDEFF", {P::BicNotOfBank}},
+        {"DE65123456780532013000", "DEUTDEFF", {}}, // no bank to compare with
+        {"DE14370400441234567890", "DEUTDEFF", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bicProblemsWith(c), c.bicProblems) << c.iban << " " << c.bic;
+    for (const auto p : {P::BankCodeUnknown, P::AccountNumberFails, P::BicNotOfBank})
+        EXPECT_EQ(severityOf(p), Severity::Hint);
+
+    const auto bank = germanBank("37040044");
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->name, "Commerzbank");
+    EXPECT_EQ(bank->place, "Köln");
+    EXPECT_EQ(bank->bic, "COBADEFFXXX");
+    EXPECT_FALSE(germanBank("12345678"));
+    EXPECT_FALSE(germanBank("3704004"));
 }
 
 TEST(RecordCheck, aTypicalRecordPassesAndABankExportLineGivesItsFindingsInFieldOrder)
@@ -457,20 +623,23 @@ TEST(RecordCheck, everyProblemHasItsOwnReason)
 {
     std::set<std::string_view> reasons;
     for (auto p = static_cast<std::size_t>(P::IbanMissing);
-         p <= static_cast<std::size_t>(P::ControlCharacters); ++p) {
+         p <= static_cast<std::size_t>(P::RepeatedEndToEndId); ++p) {
         const auto reason = reasonOf(static_cast<Problem>(p));
         EXPECT_FALSE(reason.empty()) << "problem " << p;
         EXPECT_TRUE(reasons.insert(reason).second) << "twice: " << reason;
     }
     EXPECT_EQ(Finding({F::Iban, P::IbanChecksum}).reason(), reasonOf(P::IbanChecksum));
+    EXPECT_EQ(Finding({F::Iban, P::RepeatedPayment, 7}).reason(),
+              "Gleiche IBAN, gleicher Betrag und Betreff wie Zeile 7");
     EXPECT_EQ(Finding({F::Betrag, P::AmountNegative}).severity(), Severity::Hint);
     EXPECT_EQ(Finding({F::Betrag, P::AmountComma}).severity(), Severity::Error);
 }
 
-TEST(MappedFields, areTheFieldsWithAColumnNumber)
+TEST(MappedFields, areTheFieldsThePlanFills)
 {
-    const std::array<std::int64_t, fieldCount> columns = {1, 2, 3, 0, 0, 7, 0, 0, 0, 0, 0, 12};
-    EXPECT_EQ(mappedFields(columns), MappedFields("100000100111"));
+    ExportPlan plan;
+    plan.columns = {1, 2, 3, 0, 0, 7, 0, 0, 0, 0, 0, 12};
+    EXPECT_EQ(mappedFields(plan), MappedFields("100000100111"));
 }
 
 TEST(WorstSeverity, isTheWorstOfAllFindingsOrOfOneField)

@@ -159,6 +159,130 @@ TEST(RecordFindings, theSummarySentenceNamesEachCount)
               "12 Vorlagen, davon 3 mit Fehlern, 4 mit Hinweisen; 5 Zeilen übersprungen");
 }
 
+TEST(RecordFindings, theSummarySentenceSpeaksOfOneInTheSingular)
+{
+    RecordTally tally;
+    tally.records = {1, 1, 0};
+    tally.skippedLines = 1;
+    EXPECT_EQ(summarySentence(tally).toStdString(),
+              "1 Vorlage, davon 1 mit Fehlern, 0 mit Hinweisen; 1 Zeile übersprungen");
+    tally.records = {0, 0, 0};
+    tally.skippedLines = 0;
+    EXPECT_EQ(summarySentence(tally).toStdString(),
+              "0 Vorlagen, davon 0 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen");
+}
+
+// Vorlage 1, Klient 2, IBAN 3, Betrag 4, Betreff 5, End2End-ID 6, Mandats-Referenz 7,
+// Creditor-ID 8; the heading is line 1.
+ExportPlan repeatsPlan()
+{
+    ExportPlan plan = paymentsPlan(false);
+    plan.columns[indexOf(Field::Betreff)] = 5;
+    plan.columns[indexOf(Field::End2EndId)] = 6;
+    plan.columns[indexOf(Field::MandatsReferenz)] = 7;
+    plan.columns[indexOf(Field::CreditorId)] = 8;
+    plan.startRow = 0;
+    plan.ignoreText.clear();
+    return plan;
+}
+
+const std::vector<std::string> repeatedLines = {
+    "Vorlage;Name;IBAN;Betrag;Betreff;E2E;Mandat;Glaeubiger",       // 1
+    "A;Meier;DE89370400440532013000;12.50;Miete;;;",                // 2
+    "B;Meier;DE89 3704 0044 0532 0130 00;12.50;Miete;;;",           // 3 as line 2
+    "C;Meier;DE89370400440532013000;12.50;Miete Mai;;;",            // 4 other subject
+    "D;Meier;DE89370400440532013000;12.51;Miete;;;",                // 5 other amount
+    "E;Schulz;DE89370400440532013000;9.00;Beitrag;E-1;;",           // 6
+    "F;Schulz;DE89370400440532013000;8.00;Beitrag;E-1;;",           // 7 End2End-ID of 6
+    "G;Roth;DE89370400440532013000;7.00;x;;M-1;DE98ZZZ09999999999", // 8
+    "H;Roth;DE89370400440532013000;6.00;y;;M-1;DE98ZZZ09999999999", // 9 mandate of 8
+    "I;Roth;DE89370400440532013000;5.00;z;;M-1;DE87ZZZ09999999998", // 10 other creditor
+    "J;Meier;de89370400440532013000;12.50;Miete;;;",                // 11 as line 2
+};
+
+// The repeats found, as (line, finding) with lines counted from 1.
+std::vector<std::pair<std::size_t, Finding>>
+repeatsOf(RecordFindings& findings, const SourceLines& lines, const std::vector<std::size_t>& rows)
+{
+    std::vector<std::pair<std::size_t, Finding>> found;
+    for (const std::size_t row : rows) {
+        findings.look(lines, row);
+        for (const Finding& finding : findings.findings()) {
+            if (finding.sameAsLine != 0)
+                found.emplace_back(row + 1, finding);
+        }
+    }
+    return found;
+}
+
+TEST(RecordFindings, aRepeatedTemplateIsAHintNamingTheLineOfTheFirst)
+{
+    const SourceLines lines = linesOf(repeatedLines);
+    const std::vector<std::pair<std::size_t, Finding>> expected = {
+        {3, {Field::Iban, P::RepeatedPayment, 2}},
+        {7, {Field::End2EndId, P::RepeatedEndToEndId, 6}},
+        {9, {Field::MandatsReferenz, P::RepeatedMandate, 8}},
+        {11, {Field::Iban, P::RepeatedPayment, 2}},
+    };
+    std::vector<std::size_t> inOrder(lines.size());
+    for (std::size_t row = 0; row < lines.size(); ++row)
+        inOrder[row] = row;
+    RecordFindings walked(repeatsPlan());
+    EXPECT_EQ(repeatsOf(walked, lines, inOrder), expected);
+
+    // Rows asked out of order, as a view asks for them, find the same: the lines above a
+    // row are looked at first.
+    RecordFindings jumping(repeatsPlan());
+    EXPECT_EQ(repeatsOf(jumping, lines, {8, 10, 2, 6, 0, 1}),
+              (std::vector<std::pair<std::size_t, Finding>>{expected[2], expected[3], expected[0],
+                                                            expected[1]}));
+    // A looker that shares the index knows what the first found.
+    RecordFindings sharing(repeatsPlan(), walked.repeats());
+    EXPECT_EQ(sharing.look(2, lines[2]), LineRole::Record);
+    EXPECT_EQ(sharing.findings().back(), expected[0].second);
+    EXPECT_EQ(severityOf(P::RepeatedPayment), Severity::Hint);
+
+    // A template is never dropped for repeating another.
+    RecordFindings counted(repeatsPlan());
+    counted.walk(lines, {});
+    EXPECT_EQ(counted.tally().records.records, lines.size() - 1);
+
+    // After a later heading the templates before it are forgotten.
+    walked.restartAfter(1, 8);
+    walked.look(2, lines[2]);
+    EXPECT_TRUE(walked.findings().empty());
+}
+
+TEST(RecordFindings, aLineWithFewerFieldsThanTheHeadingIsAHintAtTheLastColumnsField)
+{
+    ExportPlan plan = paymentsPlan(false);
+    plan.columns[indexOf(Field::Betreff)] = 5;
+    plan.startRow = 0;
+    plan.ignoreText.clear();
+    plan.headingFields = 6;
+    const SourceLines lines = linesOf({
+        "Vorlage;Name;IBAN;Betrag;Betreff;Waehrung",
+        "V1;Meier;DE89370400440532013000;12.50;Miete;EUR",
+        "V2;Roth;DE89370400440532013000;Miete;EUR", // the amount is missing: all moved left
+        "V3;Roth;DE89370400440532013000;3.00;Miete;EUR;",
+    });
+    RecordFindings findings(plan);
+    ASSERT_EQ(findings.look(1, lines[1]), LineRole::Record);
+    EXPECT_TRUE(findings.findings().empty());
+    findings.look(2, lines[2]);
+    EXPECT_EQ(std::vector<Finding>(findings.findings().begin(), findings.findings().end()),
+              (std::vector<Finding>{{Field::Betreff, P::FewerFieldsThanHeading},
+                                    {Field::Betrag, P::AmountForm}}));
+    findings.look(3, lines[3]);
+    EXPECT_TRUE(findings.findings().empty());
+
+    // Without a heading line to go by, nothing is compared.
+    plan.headingFields = 0;
+    RecordFindings headless(plan);
+    headless.look(2, lines[2]);
+    EXPECT_EQ(headless.findings().size(), 1U);
+}
+
 TEST(FieldNames, areTheSettingsKeysWithoutTheColon)
 {
     const std::pair<Field, std::string_view> names[] = {

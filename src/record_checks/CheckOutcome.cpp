@@ -1,0 +1,137 @@
+#include "record_checks/CheckOutcome.h"
+
+#include <QStringList>
+
+namespace zaldora::checks {
+
+namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A long value is cut in the message; the preview and --pruefen show it whole.
+QString shortened(const std::string& value)
+{
+    constexpr qsizetype longest = 40;
+    QString text = QString::fromStdString(value);
+    if (text.size() > longest)
+        text = text.left(longest - 1) + QChar(0x2026);
+    return text;
+}
+
+void noteErrors(const RecordFindings& findings, std::size_t row, std::vector<ErrorExample>& into)
+{
+    for (const Finding& finding : findings.findings()) {
+        if (into.size() >= CheckOutcome::examples)
+            return;
+        if (finding.severity() == Severity::Error)
+            into.push_back({row + 1, finding.field,
+                            std::string(findings.values()[indexOf(finding.field)]),
+                            finding.reason()});
+    }
+}
+
+QStringList headingErrors(const CheckOutcome& outcome)
+{
+    QStringList texts;
+    for (const HeadingFinding& finding : outcome.heading) {
+        if (finding.severity == Severity::Error)
+            texts.append(finding.text);
+    }
+    return texts;
+}
+
+} // namespace
+
+QString describeError(const ErrorExample& error)
+{
+    return QStringLiteral("Zeile %1, %2 „%3“: %4")
+        .arg(error.line)
+        .arg(fromView(fieldName(error.field)), shortened(error.value),
+             QString::fromStdString(error.reason));
+}
+
+QString errorCountSentence(const CheckSummary& records)
+{
+    if (records.withErrors == 0)
+        return {};
+    return QStringLiteral("%1 von %2 %3 Fehler")
+        .arg(records.withErrors)
+        .arg(templateCount(records.records))
+        .arg(records.withErrors == 1 ? QStringLiteral("hat") : QStringLiteral("haben"));
+}
+
+QString saveQuestion(const CheckOutcome& outcome)
+{
+    QStringList parts = headingErrors(outcome);
+    if (const QString count = errorCountSentence(outcome.tally.records); !count.isEmpty()) {
+        QString sentence = count;
+        if (!outcome.firstErrors.empty())
+            sentence += QStringLiteral(" (z. B. ") + describeError(outcome.firstErrors.front())
+                        + QLatin1Char(')');
+        parts.append(sentence + QLatin1Char('.'));
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QString errorSummary(const CheckOutcome& outcome)
+{
+    const QString count = errorCountSentence(outcome.tally.records);
+    if (count.isEmpty())
+        return {};
+    QStringList lines{count + QLatin1Char(':')};
+    for (const ErrorExample& error : outcome.firstErrors)
+        lines.append(QStringLiteral("  ") + describeError(error));
+    lines.append(QStringLiteral("--pruefen zeigt alle."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+CheckOutcome checkLines(const ExportPlan& plan, const SourceLines& lines,
+                        const HeadingReport& heading, const QString& typedMarker)
+{
+    CheckOutcome outcome;
+    RecordFindings findings(plan);
+    findings.walk(lines, [&](std::size_t row) { noteErrors(findings, row, outcome.firstErrors); });
+    outcome.tally = findings.tally();
+    outcome.heading = headingFindings(heading, typedMarker);
+    outcome.headingLine = headingExplanation(heading, typedMarker);
+    return outcome;
+}
+
+StreamedChecks::StreamedChecks(const ConversionSettings& settings, std::string_view separator)
+    : m_typedMarker(settings.startMarker),
+      m_heading(textInStoredLines(settings.startMarker, settings, separator),
+                std::string(separator)),
+      m_findings(uncheckedPlan(settings, 0, separator))
+{
+}
+
+void StreamedChecks::take(std::string_view line)
+{
+    const std::size_t row = m_row++;
+    const std::size_t markersBefore = m_heading.report().markerLines;
+    m_heading.look(line);
+    // The first line is the heading until a line with the marker comes, which then is.
+    if (row == 0 || m_heading.report().markerLines > markersBefore) {
+        m_findings.restartAfter(row, m_heading.report().headingFields);
+        m_firstErrors.clear();
+    }
+    const LineRole role = m_findings.look(row, line);
+    m_findings.count(role);
+    if (role == LineRole::Record && m_firstErrors.size() < CheckOutcome::examples)
+        noteErrors(m_findings, row, m_firstErrors);
+}
+
+CheckOutcome StreamedChecks::finish()
+{
+    CheckOutcome outcome;
+    outcome.tally = m_findings.tally();
+    outcome.firstErrors = m_firstErrors;
+    outcome.heading = headingFindings(m_heading.report(), m_typedMarker);
+    outcome.headingLine = headingExplanation(m_heading.report(), m_typedMarker);
+    return outcome;
+}
+
+} // namespace zaldora::checks
