@@ -6,6 +6,7 @@
 #include "conversion/ReadingHints.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TwoThreadStream.h"
+#include "record_checks/HeadingFindings.h"
 #include "record_checks/RecordFindings.h"
 #include "text/TextRules.h"
 
@@ -45,6 +46,18 @@ public:
     {
         m_text.append(std::to_string(line)).append("\t\t\t");
         m_text.append(reason.toStdString()).append("\n");
+    }
+
+    // The findings about the heading line, before those of the records, in the same form:
+    // the heading's line, "Datenanfang", the text typed, the finding.
+    void add(const std::vector<checks::HeadingFinding>& findings, const HeadingReport& heading,
+             const QString& typedMarker)
+    {
+        for (const checks::HeadingFinding& finding : findings) {
+            m_text.append(std::to_string(heading.startRow + 1)).append("\tDatenanfang\t");
+            m_text.append(typedMarker.toStdString()).append("\t");
+            m_text.append(finding.text.toStdString()).append("\n");
+        }
     }
 
     // Hands the collected lines to standard output; false once it refused them.
@@ -92,6 +105,15 @@ int checkRecords(const Request& request, ProgressLine& progress)
     FindingLines out(progress);
     std::optional<checks::RecordFindings> findings;
     std::uint64_t unclosedQuoteLine = 0; // 0: every quote was closed
+    // Which line is the heading and why goes to standard error; its findings go with those
+    // of the records. True when one of them is an error.
+    bool headingError = false;
+    const auto reportHeading = [&](const HeadingReport& heading) {
+        report(progress, checks::headingExplanation(heading, settings.startMarker));
+        const auto found = checks::headingFindings(heading, settings.startMarker);
+        out.add(found, heading, settings.startMarker);
+        return checks::hasHeadingError(found);
+    };
     const auto lookAt = [&](const SourceLines& lines) {
         findings->walk(lines, [&](std::size_t row) { out.add(*findings, row); });
         return out.flush();
@@ -120,6 +142,7 @@ int checkRecords(const Request& request, ProgressLine& progress)
             report(progress, prepared.error);
             return ColumnCheckFailed;
         }
+        headingError = reportHeading(prepared.heading);
         findings.emplace(prepared.plan);
         lookAt(kept);
         if (source.unclosedQuote)
@@ -127,12 +150,13 @@ int checkRecords(const Request& request, ProgressLine& progress)
     } else {
         // A file is read twice without keeping its lines, as for a conversion: first for the
         // column checks and the start row, then for the records.
-        StartRowSearch startRow(
-            textInStoredLines(settings.startMarker, settings, loadedSeparator(settings)));
+        HeadingSearch heading(
+            textInStoredLines(settings.startMarker, settings, loadedSeparator(settings)),
+            loadedSeparator(settings));
         const StreamResult scan = streamSourceFile(
             sourcePath, encoding, separator,
             [&](const SourceLines& lines) {
-                startRow.look(lines);
+                heading.look(lines);
                 return true;
             },
             std::nullopt, reading, settings.quoteRule());
@@ -141,12 +165,14 @@ int checkRecords(const Request& request, ProgressLine& progress)
             return error->outOfMemory ? BrokenOff : SourceUnreadable;
         }
         const StreamedSource& scanned = std::get<StreamedSource>(scan);
-        const PreparedExport prepared =
-            prepareExport(settings, startRow.startRow(), scanned.separator, scanned.columnCount);
+        PreparedExport prepared = prepareExport(settings, heading.report().startRow,
+                                                scanned.separator, scanned.columnCount);
         if (!prepared.error.isEmpty()) {
             report(progress, prepared.error);
             return ColumnCheckFailed;
         }
+        prepared.plan.headingFields = heading.report().headingFields;
+        headingError = reportHeading(heading.report());
         findings.emplace(prepared.plan);
         const StreamResult checked = streamOnTwoThreads(
             [&](const LineChunks& put) {
@@ -172,8 +198,9 @@ int checkRecords(const Request& request, ProgressLine& progress)
         return NotWritten;
     }
     progress.clear();
-    return findings->tally().records.withErrors > 0 || unclosedQuoteLine != 0 ? RecordsWithErrors
-                                                                              : Written;
+    return findings->tally().records.withErrors > 0 || unclosedQuoteLine != 0 || headingError
+               ? RecordsWithErrors
+               : Written;
 }
 
 } // namespace zaldora::cli

@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionSettings.h"
 #include "settings/ProfileFiles.h"
+#include "record_checks/GermanBanks.h"
 #include "settings/SettingsFile.h"
 
 #include <QCommandLineOption>
@@ -106,7 +107,8 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
         "oder ist nicht lesbar, 3 eine Spaltennummer ist zu groß oder negativ, 4 die "
         "Vorlagendatei (oder das Profil von --profil-speichern) konnte nicht geschrieben werden "
         "(eine vorhandene bleibt, wie sie war), "
-        "5 --pruefen hat Fehler in Vorlagen gefunden, 6 abgebrochen, weil der Arbeitsspeicher "
+        "5 --pruefen hat Fehler gefunden, oder --streng hat wegen Fehlern nichts geschrieben, "
+        "6 abgebrochen, weil der Arbeitsspeicher "
         "nicht reichte oder ein unerwarteter Fehler auftrat."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
 
@@ -169,6 +171,13 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(check);
+    const QCommandLineOption strict(
+        QStringLiteral("streng"),
+        QStringLiteral("Schreibt keine Vorlagendatei, wenn eine Vorlage einen Fehler hat (wie "
+                       "--pruefen ihn zeigt) oder Datenanfang in keiner Zeile steht; "
+                       "Rückgabewert dann 5. Ohne --streng wird trotzdem geschrieben, und die "
+                       "Fehler stehen auf der Standardfehlerausgabe."));
+    parser.addOption(strict);
     parser.addOption(output);
     parser.addOption(account);
     parser.addOption(separator);
@@ -229,9 +238,12 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
         return EarlyExit{Written, text, false};
     }
     if (parser.isSet(version)) {
+        // The second line tells whether German bank codes are checked, and by which directory.
         return EarlyExit{Written,
                          QCoreApplication::applicationName() + QLatin1Char(' ')
-                             + QCoreApplication::applicationVersion() + QLatin1Char('\n'),
+                             + QCoreApplication::applicationVersion() + QLatin1Char('\n')
+                             + QString::fromStdString(checks::bankDirectoryDescription())
+                             + QLatin1Char('\n'),
                          false};
     }
 
@@ -250,6 +262,7 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     Request request;
     request.source = sources.front();
     request.checkOnly = parser.isSet(check);
+    request.strict = parser.isSet(strict);
     request.output = parser.value(output);
     if (request.checkOnly && parser.isSet(output))
         return badUsage(QStringLiteral("--pruefen schreibt keine Vorlagendatei; --ausgabe "

@@ -19,7 +19,7 @@ enum ExitCode : int {
     SourceUnreadable = 2,
     ColumnCheckFailed = 3,
     NotWritten = 4,        // the templates file, or the profile to be saved
-    RecordsWithErrors = 5, // --pruefen found an error in a record
+    RecordsWithErrors = 5, // --pruefen found an error, or --streng refused to write
     BrokenOff = 6,         // memory ran out or something unforeseen happened
 };
 
@@ -30,6 +30,7 @@ inline constexpr char standardOutputName[] = "-";
 struct Request {
     QString source;
     bool checkOnly = false;         // --pruefen: check the records, write nothing
+    bool strict = false;            // --streng: write nothing when a template has an error
     QString output;                 // a path, or standardOutputName
     std::optional<QString> account;   // the order account's name
     std::optional<QString> separator; // as typed; "\t" stands for a tab

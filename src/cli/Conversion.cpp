@@ -4,11 +4,12 @@
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReadingHints.h"
-#include "template_export/SinglePassExport.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
 #include "file_output/FileOutput.h"
+#include "record_checks/CheckOutcome.h"
 #include "settings/SettingsFile.h"
+#include "template_export/SinglePassExport.h"
 #include "template_export/TemplateExport.h"
 
 #include <QDir>
@@ -154,6 +155,21 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
     return {};
 }
 
+// Tells on standard error what the checks of a conversion found: which line is the heading
+// and why when something is wrong with it, and the errors of templates. A run without
+// findings stays silent.
+void reportFindings(ProgressLine& progress, const checks::CheckOutcome& outcome)
+{
+    if (!outcome.heading.empty())
+        report(progress, outcome.headingLine);
+    for (const checks::HeadingFinding& finding : outcome.heading)
+        report(progress, (finding.severity == checks::Severity::Error ? QStringLiteral("Fehler: ")
+                                                                      : QStringLiteral("Hinweis: "))
+                             + finding.text);
+    if (const QString summary = checks::errorSummary(outcome); !summary.isEmpty())
+        report(progress, summary);
+}
+
 } // namespace
 
 std::optional<int> startRun(const Request& request, ProgressLine& progress,
@@ -231,20 +247,30 @@ int convert(const Request& request, ProgressLine& progress)
     QString heldFailure; // the folder for temporary files failed
     bool outOfMemory = false;
     QString columnFailure;
+    // The templates are checked as they are written, as --pruefen checks them.
+    std::optional<checks::StreamedChecks> checks;
+    checks::CheckOutcome outcome;
+    bool refused = false; // --streng and an error
     const QString failure = writeOutput(request.output, [&](QIODevice& out) {
         std::optional<SinglePassExport> exporter;
         if (isRewindableOutput(out))
             exporter.emplace(settings, loaded, out, [&out] { return rewindOutput(out); });
         else
             exporter.emplace(settings, loaded, out);
+        if (request.strict)
+            exporter->holdToTheEnd();
         if (!exporter->open()) {
             heldFailure = exporter->heldFailure();
             return false;
         }
+        checks.emplace(settings, loaded);
         const StreamResult read = readSourceLines(
             sourcePath, encoding, separator,
-            [&](const CleanLine& line) { return exporter->take(line); }, writing,
-            settings.quoteRule());
+            [&](const CleanLine& line) {
+                checks->take(line.text);
+                return exporter->take(line);
+            },
+            writing, settings.quoteRule());
         if (const auto* error = std::get_if<LoadError>(&read)) {
             if (!error->cancelled)
                 sourceFailure = error->message;
@@ -258,9 +284,11 @@ int convert(const Request& request, ProgressLine& progress)
             sourceFailure = unclosedQuoteFailure(sourcePath, source.unclosedQuoteLine);
             return false;
         }
-        columnFailure = exporter->finish(source.columnCount);
+        outcome = checks->finish();
+        refused = request.strict && outcome.hasErrors();
+        columnFailure = exporter->finish(source.columnCount, !refused);
         heldFailure = exporter->heldFailure();
-        return columnFailure.isEmpty() && !exporter->outputFailed();
+        return columnFailure.isEmpty() && !refused && !exporter->outputFailed();
     });
     if (!sourceFailure.isEmpty()) {
         report(progress, sourceFailure);
@@ -273,6 +301,11 @@ int convert(const Request& request, ProgressLine& progress)
     if (!heldFailure.isEmpty()) {
         report(progress, QStringLiteral("Die Vorlagen wurden nicht geschrieben. ") + heldFailure);
         return NotWritten;
+    }
+    reportFindings(progress, outcome);
+    if (refused) {
+        report(progress, QStringLiteral("Wegen der Fehler wurde nichts geschrieben (--streng)."));
+        return RecordsWithErrors;
     }
     if (!failure.isEmpty()) {
         report(progress, failure);

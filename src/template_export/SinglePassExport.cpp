@@ -69,10 +69,10 @@ bool SinglePassExport::settled(std::int64_t columnCount)
     return m_passed;
 }
 
-QString SinglePassExport::finish(std::int64_t columnCount)
+QString SinglePassExport::finish(std::int64_t columnCount, bool handOn)
 {
     QString failed = checkColumns(m_plan.columns, columnCount);
-    if (!failed.isEmpty())
+    if (!failed.isEmpty() || !handOn)
         return failed;
     if (!m_writer.finish() || (m_held && !m_held->release()))
         m_outputFailed = true;

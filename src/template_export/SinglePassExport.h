@@ -38,6 +38,9 @@ public:
     SinglePassExport(const SinglePassExport&) = delete;
     SinglePassExport& operator=(const SinglePassExport&) = delete;
 
+    // Holds every record back until finish(), which then may drop them: for a run that
+    // refuses to write when a template has an error.
+    void holdToTheEnd() noexcept { m_holdToEnd = true; }
     // False when the place to hold the records back could not be made.
     bool open();
     // The next line of the source; false once the output has refused a write.
@@ -46,7 +49,8 @@ public:
     // the records still buffered or held back are handed on and the message is empty; else it
     // is the message of the first failed check, and nothing more reaches the output (a
     // rewindable one is to be dropped).
-    QString finish(std::int64_t columnCount);
+    // With `handOn` false the checks run, but nothing more reaches the output.
+    QString finish(std::int64_t columnCount, bool handOn = true);
     // Whether the output refused a write (or could not be emptied).
     bool outputFailed() const noexcept { return m_outputFailed; }
     // When the records held back could not be kept in the folder for temporary files: the

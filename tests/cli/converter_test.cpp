@@ -936,12 +936,17 @@ TEST_F(ConverterTest, helpAndVersionGoToStandardOutput)
                                "--pruefen"}) {
         EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
     }
-    EXPECT_TRUE(text.contains(QStringLiteral("5 --pruefen hat Fehler in Vorlagen gefunden")));
+    EXPECT_TRUE(text.contains(QStringLiteral("5 --pruefen hat Fehler gefunden")));
+    EXPECT_TRUE(text.contains(QStringLiteral("--streng")));
     EXPECT_EQ(help.err, QByteArray());
 
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QByteArray("zaldora-vorlagen " ZALDORA_VERSION "\n"));
+    // The second line says what German bank codes are checked by.
+    EXPECT_TRUE(version.out.startsWith("zaldora-vorlagen " ZALDORA_VERSION "\n"
+                                       "Deutsche Bankleitzahlen: "))
+        << version.out.toStdString();
+    EXPECT_EQ(version.out.count('\n'), 2);
 }
 
 // Lines of the check run: source line number, field, value as written, reason.
@@ -982,22 +987,24 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
              + "3 Vorlagen, davon 1 mit Fehlern, 1 mit Hinweisen; 2 Zeilen übersprungen\n",
          5},
         {"hints alone: exit code 0",
-         "Vorlage;Betrag\nV1;-1.00\nV2;2.00\n",
-         {"--pruefen", "--vorlagenname", "1", "--betrag", "2"},
+         "Vorlage;Betrag;IBAN\nV1;-1.00;DE89370400440532013000\nV2;2.00;DE89370400440532013000\n",
+         {"--pruefen", "--vorlagenname", "1", "--klientenname", "1", "--betrag", "2", "--iban",
+          "3"},
          findingLine(2, "Betrag", "-1.00", "Betrag ist negativ")
              + "2 Vorlagen, davon 0 mit Fehlern, 1 mit Hinweisen; 0 Zeilen übersprungen\n",
          0},
         {"no findings: the summary alone",
-         "Vorlage;Name\nV1;Meier\n",
-         {"--pruefen", "--vorlagenname", "1", "--klientenname", "2", "--konto", "Giro"},
-         "1 Vorlagen, davon 0 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+         "Vorlage;Name;IBAN\nV1;Meier;DE89370400440532013000\n",
+         {"--pruefen", "--vorlagenname", "1", "--klientenname", "2", "--iban", "3", "--konto",
+          "Giro"},
+         "1 Vorlage, davon 0 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
          0},
         {"the source's lines are counted from 1, the heading and blank lines included",
          "h\n\n\nx;;12345\n",
-         {"--pruefen", "--iban", "3"},
+         {"--pruefen", "--vorlagenname", "1", "--klientenname", "1", "--iban", "3"},
          findingLine(4, "IBAN", "12345",
                      "IBAN beginnt nicht mit dem Ländercode eines SEPA-Landes, z. B. DE")
-             + "1 Vorlagen, davon 1 mit Fehlern, 0 mit Hinweisen; 2 Zeilen übersprungen\n",
+             + "1 Vorlage, davon 1 mit Fehlern, 0 mit Hinweisen; 2 Zeilen übersprungen\n",
          5},
         {"a quote left open is an error of the file, named by the line where it opened",
          "Datum;Name\n\"01.12.2026;Meier\n02.12.2026;Schulz\n03.12.2026;Bauer\n",
@@ -1029,12 +1036,23 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
              + "2 Vorlagen, davon 0 mit Fehlern, 2 mit Hinweisen; 0 Zeilen übersprungen\n",
          0},
         {"a tab inside a value is shown as the blank written",
-         "Vorlage;Typ\nV1;sepa\tdebit\n",
-         {"--pruefen", "--vorlagenname", "1", "--typ", "2"},
+         "Vorlage;Typ;IBAN\nV1;sepa\tdebit;DE89370400440532013000\n",
+         {"--pruefen", "--vorlagenname", "1", "--klientenname", "1", "--typ", "2", "--iban",
+          "3"},
          findingLine(2, "Typ", "sepa debit",
                      "Unbekannter Typ; erlaubt sind sepadebitb2b, sepadebitcor1, sepadebit, "
                      "sepatransfer oder leer")
-             + "1 Vorlagen, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+             + "1 Vorlage, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+         5},
+        {"a template without name, client and IBAN, whose columns are not mapped",
+         "Betrag\n1.00\n",
+         {"--pruefen", "--betrag", "1"},
+         findingLine(2, "Vorlagenname", "",
+                     "Vorlagenname fehlt: Für Vorlage ist keine Spalte eingetragen")
+             + findingLine(2, "Klientenname", "",
+                           "Klientenname fehlt: Für Klient ist keine Spalte eingetragen")
+             + findingLine(2, "IBAN", "", "IBAN fehlt: Für IBAN ist keine Spalte eingetragen")
+             + "1 Vorlage, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
          5},
     };
     for (const CheckCase& c : cases) {
@@ -1043,7 +1061,9 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
         const Outcome file = run(arguments);
         EXPECT_EQ(file.exitCode, c.exitCode);
         EXPECT_EQ(file.out, c.expected);
-        EXPECT_EQ(file.err, QByteArray());
+        // Standard error names the heading line and why, and nothing else.
+        EXPECT_TRUE(file.err.startsWith("Überschrift: Zeile ")) << file.err.toStdString();
+        EXPECT_EQ(file.err.count('\n'), 1);
 
         // A pipe is read once and kept; its findings are the file's.
         const Outcome pipe = run(QStringList{"/dev/stdin"} + c.options, RLIM_INFINITY, c.input);
@@ -1090,6 +1110,117 @@ TEST_F(ConverterTest, aQuoteLeftOpenWritesNothingAndNamesTheLineWhereItOpened)
         EXPECT_EQ(readAll(existing), "alt\n");
         EXPECT_FALSE(QFileInfo::exists(path("neu.txt")));
     }
+
+// A bank export with the traps of real files: a balance line before the heading, a BIC of
+// another country, a placeholder BIC, a zero and a German amount, a payment twice, a short
+// line. Name and client 1, IBAN 2, BIC 3, Betrag 4, Betreff 5.
+const QByteArray trappedExport = "Kontoauszug Girokonto\n"
+                                 "Saldo;150,00;EUR\n"
+                                 "Name;IBAN;BIC;Betrag;Zweck\n"
+                                 "Meier;DE89370400440532013000;COBADEFFXXX;12.50;Miete\n"
+                                 "Dupont;FR1420041010050500013M02606;COBADEFFXXX;1.00;Loyer\n"
+                                 "Roth;DE89370400440532013000;XXXXXXXXXXX;-62,3;Beitrag\n"
+                                 "Notiz;DE89370400440532013000;COBADEFFXXX;0.00;Hinweis\n"
+                                 "Meier;DE89370400440532013000;COBADEFFXXX;12.50;Miete\n"
+                                 "Kurz;DE89370400440532013000;EUR\n";
+const QStringList trappedColumns = {"--encoding",     "UTF-8", "--vorlagenname", "1",
+                                    "--klientenname", "1",     "--iban",         "2",
+                                    "--bic",          "3",     "--betrag",       "4",
+                                    "--betreff",      "5"};
+
+TEST_F(ConverterTest, checkingFindsTheTrapsOfRealExports)
+{
+    const Outcome checked = run(QStringList{source(trappedExport), "--pruefen", "--datenanfang",
+                                            "IBAN"} + trappedColumns);
+    EXPECT_EQ(checked.exitCode, 5);
+    EXPECT_EQ(checked.out,
+              findingLine(5, "BIC", "COBADEFFXXX",
+                          "Das Land der BIC (5. und 6. Stelle) ist nicht das der IBAN")
+                  + findingLine(6, "BIC", "XXXXXXXXXXX",
+                                "BIC ist ein Platzhalter, nicht die BIC einer Bank")
+                  + findingLine(6, "Betrag", "-62,3",
+                                "Betrag mit Komma; erwartet wird die Form 1234.56 mit Punkt und "
+                                "ohne Tausendertrennzeichen")
+                  + findingLine(7, "Betrag", "0.00",
+                                "Betrag ist 0; eine Zahlung braucht mindestens 0.01")
+                  + findingLine(8, "IBAN", "DE89370400440532013000",
+                                "Gleiche IBAN, gleicher Betrag und Betreff wie Zeile 4")
+                  + findingLine(9, "BIC", "EUR",
+                                "BIC/BLZ ist weder eine BIC aus 8 oder 11 Zeichen (z. B. "
+                                "COBADEFFXXX) noch eine 8-stellige Bankleitzahl")
+                  + findingLine(9, "Betreff", "",
+                                "Die Zeile hat weniger Felder als die Überschrift; die Spalten "
+                                "können verrutscht sein")
+                  + findingLine(9, "Betrag", "", "Betrag fehlt; die Vorlage wird ohne Betrag "
+                                                 "angelegt")
+                  + "6 Vorlagen, davon 4 mit Fehlern, 1 mit Hinweisen; 0 Zeilen übersprungen\n");
+    EXPECT_EQ(checked.err, "Überschrift: Zeile 3, die Zeile mit „IBAN“ (Datenanfang)\n");
+
+    // A Datenanfang in no line is an error of its own, named before the records.
+    const Outcome typo = run(QStringList{source(trappedExport), "--pruefen", "--datenanfang",
+                                         "IBNA"} + trappedColumns);
+    EXPECT_EQ(typo.exitCode, 5);
+    EXPECT_TRUE(typo.out.startsWith(
+        "1\tDatenanfang\tIBNA\tDatenanfang „IBNA“ steht in keiner Zeile der Datei; als "
+        "Überschrift gilt Zeile 1. Bitte den Text unter Datenanfang prüfen.\n2\t"))
+        << typo.out.toStdString();
+    EXPECT_EQ(typo.err, "Datenanfang „IBNA“ steht in keiner Zeile; als Überschrift gilt Zeile 1\n");
+}
+
+TEST_F(ConverterTest, aNormalRunNamesTheFirstErrorsAndWritesAnywayButNotWhenStrict)
+{
+    const QString input = source(trappedExport);
+    const QStringList options =
+        QStringList{input, "--konto", "Giro", "--datenanfang", "IBAN"} + trappedColumns;
+    const Outcome normal = run(options);
+    EXPECT_EQ(normal.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(normal.err),
+              "4 von 6 Vorlagen haben Fehler:\n"
+              "  Zeile 5, BIC „COBADEFFXXX“: Das Land der BIC (5. und 6. Stelle) ist nicht das "
+              "der IBAN\n"
+              "  Zeile 6, BIC „XXXXXXXXXXX“: BIC ist ein Platzhalter, nicht die BIC einer Bank\n"
+              "  Zeile 6, Betrag „-62,3“: Betrag mit Komma; erwartet wird die Form 1234.56 mit "
+              "Punkt und ohne Tausendertrennzeichen\n"
+              "--pruefen zeigt alle.\n");
+    const QByteArray written = readAll(path("Vorlagen.txt"));
+    EXPECT_EQ(written.count('\n'), 6);
+
+    // The heading's troubles come first, with the line that counts as the heading.
+    const Outcome typo =
+        run(QStringList{input, "--konto", "Giro", "--datenanfang", "IBNA"} + trappedColumns);
+    EXPECT_EQ(typo.exitCode, 0);
+    EXPECT_TRUE(typo.err.startsWith(
+        "Datenanfang „IBNA“ steht in keiner Zeile; als Überschrift gilt Zeile 1\n"
+        "Fehler: Datenanfang „IBNA“ steht in keiner Zeile der Datei; als Überschrift gilt "
+        "Zeile 1. Bitte den Text unter Datenanfang prüfen.\n"
+        "6 von 8 Vorlagen haben Fehler:\n"))
+        << typo.err.toStdString();
+
+    // --streng writes nothing, leaves a file there as it was, and ends with 5; to standard
+    // output too.
+    ASSERT_TRUE(writeBytes(path("Vorlagen.txt"), "alt\n"));
+    const Outcome strict = run(options + QStringList{"--streng"});
+    EXPECT_EQ(strict.exitCode, 5);
+    EXPECT_TRUE(strict.err.endsWith("Wegen der Fehler wurde nichts geschrieben (--streng).\n"))
+        << strict.err.toStdString();
+    EXPECT_EQ(readAll(path("Vorlagen.txt")), "alt\n");
+    const Outcome strictOut = run(options + QStringList{"--streng", "-o", "-"});
+    EXPECT_EQ(strictOut.exitCode, 5);
+    EXPECT_EQ(strictOut.out, QByteArray());
+
+    // Without errors the run is silent, strict or not.
+    QByteArray clean = trappedExport;
+    clean.replace("Saldo;150,00;EUR\n", "")
+        .replace("Dupont;FR1420041010050500013M02606;COBADEFFXXX;1.00;Loyer\n", "")
+        .replace("Roth;DE89370400440532013000;XXXXXXXXXXX;-62,3;Beitrag\n", "")
+        .replace("Notiz;DE89370400440532013000;COBADEFFXXX;0.00;Hinweis\n", "")
+        .replace("Kurz;DE89370400440532013000;EUR\n", "");
+    const Outcome quiet = run(QStringList{source(clean, QStringLiteral("sauber.csv")), "--konto",
+                                          "Giro", "--datenanfang", "IBAN", "--streng", "-o",
+                                          "-"} + trappedColumns);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, QByteArray());
+    EXPECT_EQ(quiet.out.count('\n'), 2);
 }
 
 // Bank exports in their real shapes (preamble, heading, quoted fields, "1.234,56", a balance
