@@ -660,6 +660,13 @@ void Fenster1::createControls()
     m_livePlan->watch(ed_ignore);
     m_livePlan->watch(pop_konten);
     m_gridModel->followPlan(m_livePlan);
+    // Under Datenanfang: which line is the heading, and why.
+    m_headingLine = new QLabel(form);
+    m_headingLine->setObjectName(QStringLiteral("lbl_datenanfang"));
+    setFontSize(m_headingLine, 9);
+    m_headingLine->setTextInteractionFlags(Qt::NoTextInteraction);
+    form->place(m_headingLine, QRect(20, 522, 510, 16), LockLeft | LockBottom);
+    connect(m_livePlan, &LivePlan::changed, this, &Fenster1::showHeadingLine);
     connectGridHeadings();
     for (const EncodingInfo& encoding : encodingTable)
         pop_Encoding->addItem(

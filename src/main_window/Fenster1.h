@@ -231,6 +231,7 @@ private:
 
     // What the last export wrote, for its confirmation.
     std::size_t m_writtenTemplates = 0;
+    std::size_t m_writtenWithErrors = 0;
     QString m_writtenFile;
     // The reading options: no form controls, but the "Optionen" menu's check marks.
     bool m_csvQuotes = false;
@@ -245,6 +246,11 @@ private:
     QPointer<PreviewWindow> m_preview;
 
     void refreshPreview();
+    // Which line is the heading and why, with the findings about it, one a line.
+    QString headingText() const;
+    // Shows it in the line under Datenanfang.
+    void showHeadingLine();
+    QLabel* m_headingLine = nullptr; // "lbl_datenanfang"
 };
 
 } // namespace zaldora

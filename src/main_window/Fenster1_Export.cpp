@@ -3,7 +3,9 @@
 #include "main_window/Fenster1.h"
 
 #include "main_window/LivePlan.h"
+#include "main_window/PreviewWindow.h"
 #include "main_window/UserDialogs.h"
+#include "record_checks/CheckOutcome.h"
 #include "template_export/TemplateExport.h"
 
 #include <QComboBox>
@@ -30,12 +32,13 @@ void Fenster1::btn_save_Action()
     // Only a written file is confirmed; every other outcome has said what it had to say.
     if (!buchung_erzeugen().isEmpty())
         return;
-    dialogs().showConfirmation(m_writtenTemplates, QFileInfo(m_writtenFile).fileName());
+    dialogs().showConfirmation(m_writtenTemplates, m_writtenWithErrors,
+                               QFileInfo(m_writtenFile).fileName());
 }
 
 // The empty text after the templates file was written; "Fehler" when nothing was written:
-// a column check failed or the file could not be saved (its message has been shown), or the
-// user cancelled the save dialog.
+// a column check failed or the file could not be saved (its message has been shown), the
+// user chose not to save templates with errors, or cancelled the save dialog.
 QString Fenster1::buchung_erzeugen()
 {
     // The lines are split again at the separator they were loaded with. `trennzeichen` holds
@@ -46,6 +49,22 @@ QString Fenster1::buchung_erzeugen()
     if (!prepared.error.isEmpty()) {
         dialogs().showMessage(prepared.error);
         return fehler;
+    }
+    // Templates with errors are saved only when the user says so; without errors nothing is
+    // asked, and the save goes on as ever.
+    const checks::CheckOutcome outcome =
+        checks::checkLines(prepared.plan, zeilen, prepared.heading, formSettings().startMarker);
+    if (outcome.hasErrors()) {
+        switch (dialogs().askAboutErrors(checks::saveQuestion(outcome))) {
+        case ErrorsAnswer::ShowPreview:
+            openPreview();
+            m_preview->showOnlyFindings();
+            return fehler;
+        case ErrorsAnswer::Cancel:
+            return fehler;
+        case ErrorsAnswer::SaveAnyway:
+            break;
+        }
     }
     const QString target =
         dialogs().chooseFileToSave(QStringLiteral("Vorlagen.txt"), QStringLiteral("text/plain"));
@@ -63,6 +82,7 @@ QString Fenster1::buchung_erzeugen()
         return fehler;
     }
     m_writtenTemplates = written;
+    m_writtenWithErrors = outcome.tally.records.withErrors;
     m_writtenFile = target;
     return {};
 }

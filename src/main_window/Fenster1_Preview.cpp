@@ -4,7 +4,12 @@
 
 #include "main_window/LivePlan.h"
 #include "main_window/PreviewWindow.h"
+#include "record_checks/HeadingFindings.h"
 
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QStringList>
 #include <QTableView>
 
 namespace zaldora {
@@ -31,14 +36,42 @@ void Fenster1::openPreview()
 
 PreviewWindow* Fenster1::preview() const { return m_preview.data(); }
 
+QString Fenster1::headingText() const
+{
+    return checks::headingDescription(m_livePlan->heading(), m_livePlan->typedMarker());
+}
+
+void Fenster1::showHeadingLine()
+{
+    if (!m_livePlan->hasLoad()) {
+        m_headingLine->clear();
+        return;
+    }
+    const HeadingReport& heading = m_livePlan->heading();
+    const auto findings = checks::headingFindings(heading, m_livePlan->typedMarker());
+    // The line says which line is the heading; a finding takes its place, worst first, and
+    // the tooltip has them all.
+    m_headingLine->setText(findings.empty() ? checks::headingExplanation(heading, m_livePlan->typedMarker())
+                                            : findings.front().text);
+    m_headingLine->setToolTip(headingText());
+    QPalette palette = m_headingLine->palette();
+    palette.setColor(QPalette::WindowText,
+                     !findings.empty() && findings.front().severity == checks::Severity::Error
+                         ? QColor(190, 20, 20)
+                         : QGuiApplication::palette().color(QPalette::WindowText));
+    m_headingLine->setPalette(palette);
+}
+
 void Fenster1::refreshPreview()
 {
     if (m_preview.isNull())
         return;
     if (!m_livePlan->hasLoad()) {
+        m_preview->setHeading({});
         m_preview->showPlan(nullptr, nullptr, {});
         return;
     }
+    m_preview->setHeading(headingText());
     m_preview->showPlan(&m_livePlan->lines(), m_livePlan->plan(), m_livePlan->error());
 }
 

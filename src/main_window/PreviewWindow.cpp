@@ -22,6 +22,12 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     m_model = new PreviewModel(this);
 
+    // Above the counts: which line is the heading and why, with its findings.
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("lbl_heading"));
+    m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_heading->hide();
+
     lbl_summary = new QLabel(this);
     lbl_summary->setObjectName(QStringLiteral("lbl_summary"));
     lbl_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -53,6 +59,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     controls->addStretch(1);
     controls->addWidget(btn_save);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_heading);
     layout->addWidget(lbl_summary);
     layout->addLayout(controls);
     layout->addWidget(tbl_records, 1);
@@ -91,16 +98,23 @@ void PreviewWindow::showPlan(const SourceLines* lines, const ExportPlan* plan,
     }
 }
 
+void PreviewWindow::setHeading(const QString& text)
+{
+    m_heading->setText(text);
+    m_heading->setVisible(!text.isEmpty());
+}
+
+void PreviewWindow::showOnlyFindings() { chk_findingsOnly->setChecked(true); }
+
 void PreviewWindow::showSummary()
 {
-    if (!m_problem.isEmpty()) {
-        lbl_summary->setText(m_problem);
-        return;
+    QString text = m_problem;
+    if (text.isEmpty()) {
+        text = checks::summarySentence(m_model->tally());
+        // The counts still grow while the records of a large file are sought.
+        if (!m_model->complete())
+            text += QStringLiteral(" …");
     }
-    QString text = checks::summarySentence(m_model->tally());
-    // The counts still grow while the records of a large file are sought.
-    if (!m_model->complete())
-        text += QStringLiteral(" …");
     lbl_summary->setText(text);
 }
 

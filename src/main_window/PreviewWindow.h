@@ -31,6 +31,11 @@ public:
 
     PreviewModel* model() const { return m_model; }
 
+    // Which line is the heading and why, with its findings, shown above the summary.
+    void setHeading(const QString& text);
+    // Shows only the records with findings (the filter ticked).
+    void showOnlyFindings();
+
     QLabel* lbl_summary = nullptr;
     QCheckBox* chk_findingsOnly = nullptr;
     QPushButton* btn_save = nullptr;
@@ -47,6 +52,7 @@ private:
 
     PreviewModel* m_model = nullptr;
     QString m_problem;
+    QLabel* m_heading = nullptr;
     bool m_sized = false; // the columns have been fitted to the first records
 };
 

@@ -63,11 +63,31 @@ QString QtUserDialogs::chooseFileToSave(const QString& defaultName, const QStrin
     return dialog.selectedFiles().constFirst();
 }
 
-void QtUserDialogs::showConfirmation(std::size_t templateCount, const QString& fileName)
+void QtUserDialogs::showConfirmation(std::size_t templateCount, std::size_t withErrors,
+                                     const QString& fileName)
 {
     auto* window = ::wBestaetigung();
-    window->showResult(templateCount, fileName);
+    window->showResult(templateCount, fileName, withErrors);
     window->exec();
+}
+
+ErrorsAnswer QtUserDialogs::askAboutErrors(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, m_parent);
+    QPushButton* preview = box.addButton(QStringLiteral("Vorschau zeigen"), QMessageBox::AcceptRole);
+    QPushButton* save =
+        box.addButton(QStringLiteral("Trotzdem speichern"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    preview->setObjectName(QStringLiteral("btn_showPreview"));
+    save->setObjectName(QStringLiteral("btn_saveAnyway"));
+    cancel->setObjectName(QStringLiteral("btn_cancelSave"));
+    box.setDefaultButton(preview);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == preview)
+        return ErrorsAnswer::ShowPreview;
+    return box.clickedButton() == save ? ErrorsAnswer::SaveAnyway : ErrorsAnswer::Cancel;
 }
 
 QString cancelButtonText() { return QStringLiteral("Abbrechen"); }

@@ -18,6 +18,9 @@ namespace zaldora {
 // The text of every button that stops a running operation.
 QString cancelButtonText();
 
+// The answers to the question before saving templates with errors.
+enum class ErrorsAnswer { ShowPreview, SaveAnyway, Cancel };
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -30,8 +33,12 @@ public:
     // The save dialog offering `defaultName` of `mimeType`; the empty text when cancelled.
     virtual QString chooseFileToSave(const QString& defaultName, const QString& mimeType) = 0;
     // The confirmation window "Bestätigung" for `templateCount` templates written into the
-    // file `fileName`, shown modally until the user closes it.
-    virtual void showConfirmation(std::size_t templateCount, const QString& fileName) = 0;
+    // file `fileName`, `withErrors` of them with errors, shown modally until the user closes it.
+    virtual void showConfirmation(std::size_t templateCount, std::size_t withErrors,
+                                  const QString& fileName) = 0;
+    // The question before a save when templates have errors: "Vorschau zeigen" (the default),
+    // "Trotzdem speichern" or "Abbrechen"; closing it cancels.
+    virtual ErrorsAnswer askAboutErrors(const QString& text) = 0;
     // A modal question with two buttons: true when the user chose `accept`, false for `keep`
     // or when the question was closed without a choice.
     virtual bool askQuestion(const QString& text, const QString& accept, const QString& keep) = 0;
@@ -66,7 +73,9 @@ public:
     void showMessage(const QString& text) override;
     QString chooseFileToOpen(const QString& startFolder) override;
     QString chooseFileToSave(const QString& defaultName, const QString& mimeType) override;
-    void showConfirmation(std::size_t templateCount, const QString& fileName) override;
+    void showConfirmation(std::size_t templateCount, std::size_t withErrors,
+                          const QString& fileName) override;
+    ErrorsAnswer askAboutErrors(const QString& text) override;
     AccountQueryWait& accountQueryWait() override { return m_accountWait; }
     bool askQuestion(const QString& text, const QString& accept, const QString& keep) override;
     std::optional<QString> askText(const QString& title, const QString& label,

@@ -1,6 +1,7 @@
 #include "main_window/wBestaetigung.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -57,15 +58,24 @@ wBestaetigung::wBestaetigung(QWidget* parent)
     connect(pbOK, &QPushButton::clicked, this, [this] { pbOK_Action(); });
 }
 
-void wBestaetigung::showResult(std::size_t templateCount, const QString& fileName)
+void wBestaetigung::showResult(std::size_t templateCount, const QString& fileName,
+                              std::size_t withErrors)
 {
-    const QString count = QLocale(QLocale::German).toString(static_cast<qulonglong>(templateCount));
-    const QString line = (templateCount == 1 ? QStringLiteral("%1 Vorlage in %2")
-                                             : QStringLiteral("%1 Vorlagen in %2"))
-                             .arg(count, fileName);
-    // A long name keeps its start and its end; the whole line is then the tooltip.
-    const QString shown =
-        resultText->fontMetrics().elidedText(line, Qt::ElideMiddle, resultText->width());
+    const QLocale german(QLocale::German);
+    const QString count = german.toString(static_cast<qulonglong>(templateCount));
+    const QString head = (templateCount == 1 ? QStringLiteral("%1 Vorlage in ")
+                                             : QStringLiteral("%1 Vorlagen in "))
+                             .arg(count);
+    const QString tail =
+        withErrors == 0 ? QString()
+                        : QStringLiteral(", davon %1 mit Fehlern")
+                              .arg(german.toString(static_cast<qulonglong>(withErrors)));
+    const QString line = head + fileName + tail;
+    // A long name keeps its start and its end, and the counts stay whole; the whole line is
+    // then the tooltip.
+    const QFontMetrics metrics = resultText->fontMetrics();
+    const int room = resultText->width() - metrics.horizontalAdvance(head + tail);
+    const QString shown = head + metrics.elidedText(fileName, Qt::ElideMiddle, room) + tail;
     resultText->setText(shown);
     resultText->setToolTip(shown == line ? QString() : line);
 }

@@ -20,8 +20,9 @@ public:
     QLabel* resultText;
     QPushButton* pbOK;
 
-    // Shows that `templateCount` templates were written into the file `fileName`.
-    void showResult(std::size_t templateCount, const QString& fileName);
+    // Shows that `templateCount` templates were written into the file `fileName`, and how
+    // many of them have errors.
+    void showResult(std::size_t templateCount, const QString& fileName, std::size_t withErrors = 0);
 
     void pbOK_Action();
 

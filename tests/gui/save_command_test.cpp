@@ -416,7 +416,7 @@ private Q_SLOTS:
         });
         guard.start(5000);
         zaldora::QtUserDialogs dialogs;
-        dialogs.showConfirmation(2, QStringLiteral("Vorlagen.txt")); // modal: returns once closed
+        dialogs.showConfirmation(2, 0, QStringLiteral("Vorlagen.txt")); // modal: returns once closed
         QVERIFY(!closedByGuard);
         QVERIFY(stayedOpenAfterEscape);
         QCOMPARE(shownLine, QStringLiteral("2 Vorlagen in Vorlagen.txt"));

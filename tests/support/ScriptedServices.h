@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zaldora::testing {
 
@@ -52,6 +53,11 @@ public:
     // Answers to text questions in turn; an empty queue answers like a cancelled one.
     QQueue<QString> textAnswers;
     QStringList textQuestions; // "title|label|suggestion" per text question asked
+    // The question before saving templates with errors: its texts, and the answers in turn.
+    // An empty queue saves anyway, so that a test of what a save writes need not answer it.
+    QStringList errorQuestions;
+    QQueue<ErrorsAnswer> errorAnswers;
+    std::vector<std::size_t> confirmedErrors; // the templates with errors per confirmation
 
     void showMessage(const QString& text) override { messages.append(text); }
     QString chooseFileToOpen(const QString& startFolder) override
@@ -64,10 +70,17 @@ public:
         saveRequests.append(defaultName + QLatin1Char('|') + mimeType);
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
-    void showConfirmation(std::size_t templateCount, const QString& fileName) override
+    void showConfirmation(std::size_t templateCount, std::size_t withErrors,
+                          const QString& fileName) override
     {
         ++confirmations;
         confirmed.append(QString::number(templateCount) + QLatin1Char('|') + fileName);
+        confirmedErrors.push_back(withErrors);
+    }
+    ErrorsAnswer askAboutErrors(const QString& text) override
+    {
+        errorQuestions.append(text);
+        return errorAnswers.isEmpty() ? ErrorsAnswer::SaveAnyway : errorAnswers.dequeue();
     }
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& suggestion) override
