@@ -302,15 +302,17 @@ int convert(const Request& request, ProgressLine& progress)
         report(progress, QStringLiteral("Die Vorlagen wurden nicht geschrieben. ") + heldFailure);
         return NotWritten;
     }
-    reportFindings(progress, outcome);
     if (refused) {
+        reportFindings(progress, outcome);
         report(progress, QStringLiteral("Wegen der Fehler wurde nichts geschrieben (--streng)."));
         return RecordsWithErrors;
     }
+    // A failed write is all there is to say: nothing was written to have errors.
     if (!failure.isEmpty()) {
         report(progress, failure);
         return NotWritten;
     }
+    reportFindings(progress, outcome);
     progress.clear();
     return Written;
 }

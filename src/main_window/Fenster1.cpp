@@ -665,7 +665,9 @@ void Fenster1::createControls()
     m_headingLine->setObjectName(QStringLiteral("lbl_datenanfang"));
     setFontSize(m_headingLine, 9);
     m_headingLine->setTextInteractionFlags(Qt::NoTextInteraction);
-    form->place(m_headingLine, QRect(20, 522, 510, 16), LockLeft | LockBottom);
+    m_headingLine->setWordWrap(true);
+    m_headingLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form->place(m_headingLine, QRect(20, 521, 515, 30), LockLeft | LockBottom);
     connect(m_livePlan, &LivePlan::changed, this, &Fenster1::showHeadingLine);
     connectGridHeadings();
     for (const EncodingInfo& encoding : encodingTable)

@@ -228,15 +228,16 @@ QVariant GridModel::cellToolTip(const QModelIndex& index) const
         return reasonForRole(state.role);
     const checks::MappedFields fields = fieldsOf(index.column());
     QStringList reasons;
-    if (fields.test(indexOf(Field::Iban))) {
-        const std::string bank = checks::bankOfIban(state.iban);
-        if (!bank.empty())
-            reasons.append(QStringLiteral("Bank: ") + QString::fromStdString(bank));
-    }
     for (const checks::Finding& finding : state.findings) {
         if (fields.test(indexOf(finding.field)))
             reasons.append(QStringLiteral("%1: %2").arg(fromView(infoOf(finding.field).messageName),
                                                         QString::fromStdString(finding.reason())));
+    }
+    // An IBAN's cell also names its bank, after the findings.
+    if (fields.test(indexOf(Field::Iban))) {
+        const std::string bank = checks::bankOfIban(state.iban);
+        if (!bank.empty())
+            reasons.append(QStringLiteral("Bank: ") + QString::fromStdString(bank));
     }
     if (reasons.isEmpty())
         return {};

@@ -174,17 +174,18 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ToolTipRole: {
         QStringList reasons;
-        if (field == Field::Iban) {
-            const std::string bank = checks::bankOfIban(record.values()[indexOf(Field::Iban)]);
-            if (!bank.empty())
-                reasons.append(QStringLiteral("Bank: ") + QString::fromStdString(bank));
-        }
         for (const checks::Finding& finding : record.findings()) {
             if (finding.field == field)
                 reasons.append(QString::fromStdString(finding.reason()));
         }
         if (const QString note = lengthNote(record.values()[indexOf(field)]); !note.isEmpty())
             reasons.append(note);
+        // An IBAN's cell also names its bank, after the findings.
+        if (field == Field::Iban) {
+            const std::string bank = checks::bankOfIban(record.values()[indexOf(Field::Iban)]);
+            if (!bank.empty())
+                reasons.append(QStringLiteral("Bank: ") + QString::fromStdString(bank));
+        }
         return reasons.isEmpty() ? QVariant() : QVariant(reasons.join(QLatin1Char('\n')));
     }
     default:

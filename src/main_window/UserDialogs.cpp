@@ -75,9 +75,11 @@ ErrorsAnswer QtUserDialogs::askAboutErrors(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
                     QMessageBox::NoButton, m_parent);
-    QPushButton* preview = box.addButton(QStringLiteral("Vorschau zeigen"), QMessageBox::AcceptRole);
-    QPushButton* save =
-        box.addButton(QStringLiteral("Trotzdem speichern"), QMessageBox::DestructiveRole);
+    // Alt and the underlined letter choose a button, as everywhere in the window.
+    QPushButton* preview =
+        box.addButton(platformCaption(QStringLiteral("&Vorschau zeigen")), QMessageBox::AcceptRole);
+    QPushButton* save = box.addButton(platformCaption(QStringLiteral("&Trotzdem speichern")),
+                                      QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     preview->setObjectName(QStringLiteral("btn_showPreview"));
     save->setObjectName(QStringLiteral("btn_saveAnyway"));

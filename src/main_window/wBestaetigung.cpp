@@ -45,7 +45,8 @@ wBestaetigung::wBestaetigung(QWidget* parent)
 
     // In the gap between the heading and OK, which both keep their places.
     resultText->setObjectName(QStringLiteral("resultText"));
-    resultText->setGeometry(20, 49, 262, 18);
+    // As wide as the window allows: the line names the count, the file and the errors.
+    resultText->setGeometry(8, 49, 286, 18);
     resultText->setFont(genevaFont(11));
     resultText->setAlignment(Qt::AlignCenter);
     resultText->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -21,6 +21,20 @@ QString shortened(const std::string& value)
     return text;
 }
 
+// The start of a value kept for a message, which shows at most 40 characters of it: a value
+// of a line of many megabytes is not copied whole.
+std::string keptPart(std::string_view value)
+{
+    constexpr std::size_t kept = 256;
+    if (value.size() <= kept)
+        return std::string(value);
+    std::size_t end = kept;
+    // Never half a character: step back over UTF-8 continuation bytes.
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(value.substr(0, end)) + "\u2026";
+}
+
 void noteErrors(const RecordFindings& findings, std::size_t row, std::vector<ErrorExample>& into)
 {
     for (const Finding& finding : findings.findings()) {
@@ -28,7 +42,7 @@ void noteErrors(const RecordFindings& findings, std::size_t row, std::vector<Err
             return;
         if (finding.severity() == Severity::Error)
             into.push_back({row + 1, finding.field,
-                            std::string(findings.values()[indexOf(finding.field)]),
+                            keptPart(findings.values()[indexOf(finding.field)]),
                             finding.reason()});
     }
 }

@@ -78,6 +78,17 @@ QByteArray record(const QByteArray& account, QList<QByteArray> fields)
     return account + '\t' + fields.join('\t') + '\n';
 }
 
+// Whether standard error holds nothing but the summary of the errors the templates have,
+// which a run that writes them prints (see checkingFindsTheTrapsOfRealExports): these tests
+// are about what is written, not about the checks.
+bool onlyFindingsSummary(const QByteArray& err)
+{
+    static const QRegularExpression summary(QStringLiteral(
+        "^(\\d+ von \\d+ Vorlagen? ha(t|ben) Fehler:\\n(  Zeile \\d+, [^\\n]*\\n){1,3}"
+        "--pruefen zeigt alle\\.\\n)?$"));
+    return summary.match(QString::fromUtf8(err)).hasMatch();
+}
+
 // Every run happens in a folder of its own with a configuration folder of its own, so no
 // test sees the real settings file or leaves a file behind.
 class ConverterTest : public ::testing::Test {
@@ -323,7 +334,7 @@ TEST_F(ConverterTest, eachOptionShapesTheTemplatesFileLikeTheForm)
         QFile::remove(output);
         const Outcome r = run(QStringList{input, "--konto", "Giro", "-o", output} + c.options);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(r.err, QByteArray());
+        EXPECT_TRUE(onlyFindingsSummary(r.err)) << r.err.toStdString();
         EXPECT_EQ(readAll(output), c.expected);
     }
 }
@@ -345,7 +356,7 @@ TEST_F(ConverterTest, aDashAsOutputWritesToStandardOutputAndNoFile)
         {input, "--konto", "Giro", "--vorlagenname", "1", "--klientenname", "2", "--ausgabe", "-"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, paymentsRecords);
-    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_TRUE(onlyFindingsSummary(r.err)) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("-")));
     EXPECT_FALSE(QFileInfo::exists(path("Vorlagen.txt")));
 }
@@ -357,7 +368,7 @@ TEST_F(ConverterTest, withoutOutputOptionItWritesVorlagenTxtInTheCurrentFolder)
         run({"quelle.csv", "--konto", "Giro", "--vorlagenname", "1", "--klientenname", "2"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QByteArray());
-    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_TRUE(onlyFindingsSummary(r.err)) << r.err.toStdString();
     EXPECT_EQ(readAll(path("Vorlagen.txt")), paymentsRecords);
 }
 
@@ -1045,7 +1056,7 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
              + "1 Vorlage, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
          5},
         {"a template without name, client and IBAN, whose columns are not mapped",
-         "Betrag\n1.00\n",
+         "Betrag;Notiz\n1.00;x\n",
          {"--pruefen", "--betrag", "1"},
          findingLine(2, "Vorlagenname", "",
                      "Vorlagenname fehlt: Für Vorlage ist keine Spalte eingetragen")
@@ -1285,7 +1296,10 @@ TEST_F(ConverterTest, automaticChoicesAreNamedAndContradictionsWarnedWithoutChan
                                 "--trennzeichen", "auto", "--anfuehrungszeichen",
                                 "--betraege-umwandeln", "--klientenname", "1", "--betrag", "2"});
     EXPECT_EQ(chosen.exitCode, 0);
-    EXPECT_EQ(chosen.err, QByteArray("Encoding: UTF-8\nTrennzeichen: „,“\n"));
+    EXPECT_TRUE(chosen.err.startsWith("Encoding: UTF-8\nTrennzeichen: „,“\n"))
+        << chosen.err.toStdString();
+    EXPECT_TRUE(onlyFindingsSummary(chosen.err.mid(chosen.err.indexOf("“\n") + 4)))
+        << chosen.err.toStdString();
     EXPECT_EQ(chosen.out, record("Giro", {"", "Müller", "", "", "", "1.50"})
                               + record("Giro", {"", "Groß", "", "", "", "2.00"}));
 
@@ -1303,7 +1317,7 @@ TEST_F(ConverterTest, automaticChoicesAreNamedAndContradictionsWarnedWithoutChan
     const Outcome stored = run({file, "--konto", "Giro", "-o", "-", "--trennzeichen", ",",
                                 "--einstellungen=" + settingsFile, "--betrag", "2"});
     EXPECT_EQ(stored.exitCode, 0);
-    EXPECT_EQ(stored.err, QByteArray());
+    EXPECT_TRUE(onlyFindingsSummary(stored.err)) << stored.err.toStdString();
     EXPECT_EQ(stored.out, record("Giro", {"", "", "", "", "", "1.50"})
                               + record("Giro", {"", "", "", "", "", "2.00"}));
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +58,17 @@ void loadAndSave(ScriptedWorld& world, MainWindow& w, const QString& source, con
 }
 
 } // namespace
+
+// A line the converter writes beside the templates: a warning about the encoding, as the
+// window asks, or the summary of what the checks found (the window asks about errors, and
+// the test answers "Trotzdem speichern").
+bool isWarningOrFinding(const QByteArray& line)
+{
+    static const QRegularExpression report(QStringLiteral(
+        "^(Warnung: Die Datei scheint |\\d+ von \\d+ Vorlagen? ha(t|ben) Fehler:$|  Zeile \\d+, "
+        "|--pruefen zeigt alle\\.$|Fehler: |Hinweis: |Überschrift: |Datenanfang )"));
+    return line.isEmpty() || report.match(QString::fromUtf8(line)).hasMatch();
+}
 
 class CliMatchesWindowTest : public QObject {
     Q_OBJECT
@@ -157,10 +169,8 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(60000));
         // A file read in an encoding it plainly is not gets a warning, as the window asks; the
         // records are written all the same.
-        for (const QByteArray& line : process.readAllStandardError().split('\n')) {
-            QVERIFY2(line.isEmpty() || line.startsWith("Warnung: Die Datei scheint "),
-                     line.constData());
-        }
+        for (const QByteArray& line : process.readAllStandardError().split('\n'))
+            QVERIFY2(isWarningOrFinding(line), line.constData());
         QCOMPARE(process.exitCode(), 0);
 
         const QByteArray windowBytes = readAll(fromWindow);
@@ -199,10 +209,8 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(60000));
         // A file read in an encoding it plainly is not gets a warning, as the window asks; the
         // records are written all the same.
-        for (const QByteArray& line : process.readAllStandardError().split('\n')) {
-            QVERIFY2(line.isEmpty() || line.startsWith("Warnung: Die Datei scheint "),
-                     line.constData());
-        }
+        for (const QByteArray& line : process.readAllStandardError().split('\n'))
+            QVERIFY2(isWarningOrFinding(line), line.constData());
         QCOMPARE(process.exitCode(), 0);
         const QByteArray windowBytes = readAll(fromWindow);
         QVERIFY(windowBytes.contains("Łukasz"));

@@ -7,6 +7,7 @@
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
+#include "record_checks/GermanBanks.h"
 #include "record_checks/RecordChecks.h"
 #include "template_export/TemplateRecord.h"
 
@@ -161,7 +162,13 @@ private Q_SLOTS:
                 QCOMPARE(cell(*w, r, c, Qt::ForegroundRole).isValid(), expected.greyed);
                 QCOMPARE(cell(*w, r, c, Qt::FontRole).value<QFont>().bold(),
                          expected.role == LineRole::Heading);
-                if (expected.role != LineRole::Record)
+                // The heading's row also says which line it is and why.
+                if (expected.role == LineRole::Heading)
+                    QCOMPARE(cell(*w, r, c, Qt::ToolTipRole).toString(),
+                             zaldora::reasonForRole(expected.role)
+                                 + QStringLiteral("\nÜberschrift: Zeile 3, die Zeile mit „Name“ "
+                                                  "(Datenanfang)"));
+                else if (expected.role != LineRole::Record)
                     QCOMPARE(cell(*w, r, c, Qt::ToolTipRole).toString(),
                              zaldora::reasonForRole(expected.role));
             }
@@ -178,8 +185,9 @@ private Q_SLOTS:
         const QColor error = cell(*w, 4, 1, Qt::BackgroundRole).value<QColor>();
         // Row 4: an IBAN whose check digits do not fit.
         QVERIFY(error.isValid());
-        QCOMPARE(cell(*w, 4, 1, Qt::ToolTipRole).toString(),
-                 findingText("IBAN", Problem::IbanChecksum));
+        QVERIFY(cell(*w, 4, 1, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(findingText("IBAN", Problem::IbanChecksum)));
         // Row 5: an amount written the German way, and negative.
         QCOMPARE(cell(*w, 5, 3, Qt::BackgroundRole).value<QColor>(), error);
         QVERIFY(cell(*w, 5, 3, Qt::ToolTipRole)
@@ -194,8 +202,16 @@ private Q_SLOTS:
         // Sound values show as they are.
         for (const auto& [row, column] : {std::pair{3, 1}, {3, 2}, {3, 3}, {4, 3}, {5, 2}}) {
             QVERIFY(!cell(*w, row, column, Qt::BackgroundRole).isValid());
-            QVERIFY(!cell(*w, row, column, Qt::ToolTipRole).isValid());
+            // A German IBAN's cell names its bank, where the bank directory is there.
+            const QString bank = QString::fromStdString(
+                zaldora::checks::bankOfIban(
+                    cell(*w, row, column, Qt::DisplayRole).toString().toStdString()));
+            QCOMPARE(cell(*w, row, column, Qt::ToolTipRole).toString(),
+                     bank.isEmpty() || column != 1 ? QString() : QStringLiteral("Bank: ") + bank);
         }
+        if (zaldora::checks::bankDirectoryAvailable())
+            QCOMPARE(cell(*w, 3, 1, Qt::ToolTipRole).toString(),
+                     QStringLiteral("Bank: Commerzbank, Köln (COBADEFFXXX)"));
         // A column that feeds no field is not checked.
         w->ed_iban->clear();
         w->livePlan()->update();

@@ -11,6 +11,7 @@
 #include "main_window/Menue.h"
 #include "main_window/PreviewModel.h"
 #include "main_window/PreviewWindow.h"
+#include "record_checks/GermanBanks.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -25,6 +26,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+
+#include <string>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -126,6 +129,9 @@ QStringList findingLines(const PreviewWindow& preview)
             if (reasons.isEmpty())
                 continue;
             for (const QString& reason : reasons.split(QLatin1Char('\n'))) {
+                // The IBAN's bank is no finding.
+                if (reason.startsWith(QStringLiteral("Bank: ")))
+                    continue;
                 lines.append(QStringList{rowHeading(preview, row),
                                          model->headerData(column, Qt::Horizontal).toString(),
                                          cell(preview, row, column), reason}
@@ -220,14 +226,17 @@ private Q_SLOTS:
         const QVariant error = zaldora::findingTint(zaldora::checks::Severity::Error);
         const QVariant hint = zaldora::findingTint(zaldora::checks::Severity::Hint);
         QCOMPARE(tint(1, Iban), error);
-        QCOMPARE(cell(*preview, 1, Iban, Qt::ToolTipRole),
-                 QStringLiteral("Prüfziffer der IBAN stimmt nicht"));
+        QVERIFY(cell(*preview, 1, Iban, Qt::ToolTipRole)
+                    .startsWith(QStringLiteral("Prüfziffer der IBAN stimmt nicht")));
         QCOMPARE(tint(1, Betrag), hint);
         QCOMPARE(cell(*preview, 1, Betrag, Qt::ToolTipRole), QStringLiteral("Betrag ist negativ"));
         QCOMPARE(tint(2, Typ), error);
         for (const int column : {Account, Vorlage, Klient, Iban, Betrag, Typ}) {
             QCOMPARE(tint(0, column), QVariant());
-            QCOMPARE(cell(*preview, 0, column, Qt::ToolTipRole), QString());
+            // A German IBAN's cell names its bank, where the bank directory is there.
+            const bool bank = column == Iban && zaldora::checks::bankDirectoryAvailable();
+            QCOMPARE(cell(*preview, 0, column, Qt::ToolTipRole),
+                     bank ? QStringLiteral("Bank: Commerzbank, Köln (COBADEFFXXX)") : QString());
         }
     }
 
@@ -386,12 +395,18 @@ private Q_SLOTS:
     void aLargeFileIsLookedAtInSlicesThatAddUpToTheWhole()
     {
         zaldora::SourceLines lines;
-        lines.appendLine("Vorlage;Betrag");
-        for (int i = 0; i < 60000; ++i)
-            lines.appendLine(i % 3 == 0 ? "V;-1.00" : (i % 7 == 0 ? ";" : "V;2.00"));
+        lines.appendLine("Vorlage;Betrag;IBAN;Betreff");
+        for (int i = 0; i < 60000; ++i) {
+            const std::string subject = ";DE89370400440532013000;R" + std::to_string(i);
+            lines.appendLine(i % 3 == 0 ? "V;-1.00" + subject
+                                        : (i % 7 == 0 ? ";;;" : "V;2.00" + subject));
+        }
         zaldora::ExportPlan plan;
         plan.columns[zaldora::indexOf(zaldora::Field::Vorlagenname)] = 1;
+        plan.columns[zaldora::indexOf(zaldora::Field::Klientenname)] = 1;
         plan.columns[zaldora::indexOf(zaldora::Field::Betrag)] = 2;
+        plan.columns[zaldora::indexOf(zaldora::Field::Iban)] = 3;
+        plan.columns[zaldora::indexOf(zaldora::Field::Betreff)] = 4;
         plan.separator = ";";
 
         PreviewModel whole;
