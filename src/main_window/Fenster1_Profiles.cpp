@@ -83,7 +83,7 @@ void Fenster1::showProfileList()
     };
     for (const Profile& profile : shelf.profiles) {
         QAction* item = add(profile.name, profile.name);
-        item->setToolTip(headingText(profile.heading, profile.settings));
+        item->setToolTip(zaldora::headingText(profile.heading, profile.settings));
         const QString name = profile.name;
         connect(item, &QAction::triggered, this, [this, name] { applyProfileNamed(name); });
     }
