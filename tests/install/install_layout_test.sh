@@ -109,7 +109,8 @@ complete_line() {
 
 # --- The installed programs run; the converter converts; the account script reads the user's
 # list before the shipped one.
-[ "$("$prefix/bin/zaldora-vorlagen" --version)" = "zaldora-vorlagen $version" ] ||
+# The first line names the version; a second says which bank-code directory is used.
+[ "$("$prefix/bin/zaldora-vorlagen" --version | head -n 1)" = "zaldora-vorlagen $version" ] ||
     fail "zaldora-vorlagen --version: $("$prefix/bin/zaldora-vorlagen" --version 2>&1)"
 if ! "$prefix/bin/zaldora-vorlagen" "$source/docs/beispiel-zahlungen.csv" --konto Girokonto \
     --datenanfang IBAN --vorlagenname 1 --iban 3 -o "$root/Vorlagen.txt" 2>"$root/convert.log"; then
