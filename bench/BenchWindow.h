@@ -20,7 +20,8 @@ public:
     }
     QString chooseFileToOpen(const QString&) override { return file; }
     QString chooseFileToSave(const QString&, const QString&) override { return {}; }
-    void showConfirmation(std::size_t, const QString&) override {}
+    void showConfirmation(std::size_t, std::size_t, const QString&) override {}
+    ErrorsAnswer askAboutErrors(const QString&) override { return ErrorsAnswer::SaveAnyway; }
     bool askQuestion(const QString&, const QString&, const QString&) override { return false; }
     std::optional<QString> askText(const QString&, const QString&, const QString&) override
     {

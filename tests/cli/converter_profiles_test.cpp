@@ -33,7 +33,7 @@ const QByteArray julyExport = QStringLiteral(
 
 const QStringList bankOptions = {"--konto", "Vereinskonto", "--encoding", "ISOLatin1",
                                  "--anfuehrungszeichen", "--betraege-umwandeln",
-                                 "--datenanfang", "Buchungstag", "--klientenname", "2",
+                                 "--datenanfang", "Buchungstag", "--vorlagenname", "2", "--klientenname", "2",
                                  "--iban", "3", "--betrag", "4"};
 
 QByteArray record(const QByteArray& account, QList<QByteArray> fields)
@@ -67,7 +67,7 @@ protected:
         const ConverterOutcome saved = folder.run(
             bankOptions + QStringList{"--profil-speichern", "DKB Giro", source("juni.csv", juneExport), "-o", "-"});
         ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
-        EXPECT_EQ(saved.out, record("Vereinskonto", {"", "Müller, Anna", "DE89370400440532013000", "",
+        EXPECT_EQ(saved.out, record("Vereinskonto", {"Müller, Anna", "Müller, Anna", "DE89370400440532013000", "",
                                                      "", "-12.50"}));
     }
 
@@ -86,7 +86,7 @@ TEST_F(ConverterProfiles, aProfileSavedFromOneExportIsChosenForTheNextExportOfTh
     const ConverterOutcome july = folder.run({"--profil", "auto", source("juli.csv", julyExport), "-o", "-"});
     EXPECT_EQ(july.exitCode, 0) << july.err.toStdString();
     EXPECT_EQ(july.err, QByteArray("Profil: DKB Giro\n"));
-    EXPECT_EQ(july.out, record("Vereinskonto", {"", "Weiß; Jörg", "DE89370400440532013000", "", "",
+    EXPECT_EQ(july.out, record("Vereinskonto", {"Weiß; Jörg", "Weiß; Jörg", "DE89370400440532013000", "", "",
                                                 "-20.00"}));
 }
 
@@ -97,7 +97,7 @@ TEST_F(ConverterProfiles, optionsGivenOnTheCommandLineWinOverTheProfile)
                                            "--datenanfang", "Buchungstag", source("juli.csv", julyExport),
                                            "-o", "-"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, record("Kasse", {"", "Weiß; Jörg", "", "", "", "-20.00"}));
+    EXPECT_EQ(r.out, record("Kasse", {"Weiß; Jörg", "Weiß; Jörg", "", "", "", "-20.00"}));
 }
 
 TEST_F(ConverterProfiles, severalColumnsAndFixedValuesAreKeptAsTyped)
@@ -180,7 +180,8 @@ TEST_F(ConverterProfiles, aProfileThatCannotServeEndsWithExitCodeOneAndAGermanMe
 TEST_F(ConverterProfiles, aProfileWithoutAccountNeedsTheAccountOption)
 {
     QDir().mkpath(profileFolder());
-    ASSERT_TRUE(writeBytes(profilePath(QStringLiteral("Ohne Konto")), "IBAN: 2\n"));
+    ASSERT_TRUE(writeBytes(profilePath(QStringLiteral("Ohne Konto")),
+                           "Vorlagenname: 1\nKlientenname: 1\nIBAN: 2\n"));
     const QString input = source("q.csv", "Name;IBAN\nMeier;DE89370400440532013000\n");
     const ConverterOutcome r = folder.run({"--profil", "Ohne Konto", input, "-o", "-"});
     EXPECT_EQ(r.exitCode, 1);

@@ -1021,20 +1021,28 @@ TEST_F(ConverterTest, checkingListsEachFindingByItsSourceLineThenTheSummary)
          "Datum;Name\n\"01.12.2026;Meier\n02.12.2026;Schulz\n03.12.2026;Bauer\n",
          {"--pruefen", "--anfuehrungszeichen", "--vorlagenname", "1", "--klientenname", "2"},
          findingLine(2, "Klientenname", "", "Klientenname fehlt")
+             + findingLine(2, "Klientenname", "",
+                           "Die Zeile hat weniger Felder als die Überschrift; die Spalten "
+                           "können verrutscht sein")
+             + findingLine(2, "IBAN", "", "IBAN fehlt: Für IBAN ist keine Spalte eingetragen")
              + "2\t\t\tDas Anführungszeichen in Zeile 2 ist bis zum Ende der Datei nicht "
                "geschlossen; alle Zeilen danach stünden in einem Feld.\n"
-               "1 Vorlagen, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
+               "1 Vorlage, davon 1 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
          5},
         {"an amount that cannot be converted without a guess stays and is an error",
-         "Vorlage;Betrag\nV1;5 EUR 3\nV2;1.230\nV3;1 234,50 EUR\n",
-         {"--pruefen", "--betraege-umwandeln", "--vorlagenname", "1", "--betrag", "2"},
+         "Vorlage;Betrag;IBAN\nV1;5 EUR 3;DE89370400440532013000\nV2;1.230;DE89370400440532013000\n"
+         "V3;1 234,50 EUR;DE89370400440532013000\n",
+         {"--pruefen", "--betraege-umwandeln", "--vorlagenname", "1", "--klientenname", "1",
+          "--betrag", "2", "--iban", "3"},
          findingLine(2, "Betrag", "5 EUR 3", "Betrag hat nicht die Form 1234.56")
              + findingLine(3, "Betrag", "1.230", "Betrag hat nicht die Form 1234.56")
              + "3 Vorlagen, davon 2 mit Fehlern, 0 mit Hinweisen; 0 Zeilen übersprungen\n",
          5},
         {"a control character is shown escaped, and hinted at",
-         "Vorlage;Name\nV1;Meier\x1B[2J\nV2;Schulz\xE2\x80\xA8" "Bauer\n",
-         {"--pruefen", "--encoding", "UTF-8", "--vorlagenname", "1", "--klientenname", "2"},
+         "Vorlage;Name;IBAN\nV1;Meier\x1B[2J;DE89370400440532013000\n"
+         "V2;Schulz\xE2\x80\xA8" "Bauer;DE02120300000000202051\n",
+         {"--pruefen", "--encoding", "UTF-8", "--vorlagenname", "1", "--klientenname", "2",
+          "--iban", "3"},
          findingLine(2, "Klientenname", "Meier\\u001B[2J",
                      "Enthält Zeichen außerhalb des SEPA-Zeichensatzes, die die Bank ersetzen "
                      "kann")
@@ -1121,6 +1129,7 @@ TEST_F(ConverterTest, aQuoteLeftOpenWritesNothingAndNamesTheLineWhereItOpened)
         EXPECT_EQ(readAll(existing), "alt\n");
         EXPECT_FALSE(QFileInfo::exists(path("neu.txt")));
     }
+}
 
 // A bank export with the traps of real files: a balance line before the heading, a BIC of
 // another country, a placeholder BIC, a zero and a German amount, a payment twice, a short

@@ -302,8 +302,10 @@ private Q_SLOTS:
         QStringList expected;
         for (const auto& row : form)
             expected.append(QString::fromUtf8(row.name));
-        // The line that tells which profile was applied, and its undo.
-        expected << QStringLiteral("profileNote") << QStringLiteral("profileUndo");
+        // The line that says which line is the heading, and the line that tells which profile
+        // was applied, with its undo.
+        expected << QStringLiteral("lbl_datenanfang") << QStringLiteral("profileNote")
+                 << QStringLiteral("profileUndo");
         QCOMPARE(names, expected);
     }
 
