@@ -117,7 +117,7 @@ bool LineReader::endLine(char*& out)
     const std::string_view text(begin, trimmedLineEnd({begin, size}, floor, m_separator));
     // Trimming never removes a separator: white space that is part of it stays.
     const auto count = static_cast<std::int64_t>(m_separatorCount + 1);
-    if (count > 1 && count > m_columnCount)
+    if (count > m_columnCount && (count > 1 || !text.empty()))
         m_columnCount = count;
     const bool goOn = take(text, begin + m_capacity, m_separatorCount <= keptSeparators);
     m_separatorCount = 0;

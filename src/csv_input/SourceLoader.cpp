@@ -480,7 +480,8 @@ void SourceLoader::endLine()
     } else {
         const auto count = static_cast<std::int64_t>(
             m_countedSeparator ? m_lineSeparators + 1 : text::fieldCount(line, m_result.separator));
-        if (count > 1 && count > columns)
+        // A line that holds no separator is one column, shown and mapped as column 1.
+        if (count > columns && (count > 1 || !line.empty()))
             columns = count;
     }
     m_lineSeparators = 0;

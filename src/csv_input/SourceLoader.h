@@ -57,8 +57,8 @@ struct LoadedSource {
     // removed and every double quote deleted; an empty file gives one empty line. With CSV
     // quotes, one entry per record instead, its quotes read by that rule.
     SourceLines lines;
-    // The largest field count of a line that contains the separator; 0 when none does.
-    // With an empty separator every line is one field, so it is 1.
+    // The largest field count of a line; 0 when every line is empty. A line without the
+    // separator is one field, so a file whose separator is in no line has one column.
     std::int64_t columnCount = 0;
     // The separator that divides the lines into fields (storedSeparator()).
     std::string separator;

@@ -334,15 +334,15 @@ private Q_SLOTS:
         QCOMPARE(gridRows(w), (QStringList{"a|b", "c|"}));
     }
 
-    void aFileWithoutTheSeparatorShowsRowsWithoutColumns()
+    void aFileWithoutTheSeparatorShowsItsLinesInOneColumn()
     {
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("text.txt"), "abc\ndef");
         ScriptedWorld world;
         MainWindow w(world.services());
         choose(world, w, path);
-        QCOMPARE(w.loadedColumnCount(), 0);
-        QCOMPARE(w.Listbox1->model()->columnCount(), 0);
+        QCOMPARE(w.loadedColumnCount(), 1);
+        QCOMPARE(w.Listbox1->model()->columnCount(), 1);
         QCOMPARE(w.Listbox1->model()->rowCount(), 2);
         QCOMPARE(storedLines(w), (QStringList{"abc", "def"}));
     }
