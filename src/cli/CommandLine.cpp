@@ -19,6 +19,8 @@ namespace zaldora::cli {
 namespace {
 
 const QString settingsOptionName = QStringLiteral("einstellungen");
+const QString quotesOptionName = QStringLiteral("anfuehrungszeichen");
+const QString automatic = QStringLiteral("auto");
 
 QString fromView(std::string_view text)
 {
@@ -35,15 +37,23 @@ EarlyExit badUsage(const QString& text) { return {BadUsage, usageFault(text), tr
 
 // The settings file may be named: "--einstellungen=FILE". Given alone, the option takes no
 // value, so that "--einstellungen quelle.csv" keeps quelle.csv the source file; it is then
-// handed to the parser with an empty value, which stands for the window's own file.
-QStringList withSettingsValue(QStringList arguments)
+// handed to the parser with an empty value, which stands for the window's own file. Likewise
+// "--anfuehrungszeichen" is a switch, and "--anfuehrungszeichen auto" (or "=auto") lets the
+// file decide.
+QStringList withOptionalValues(QStringList arguments)
 {
-    const QString bare = QStringLiteral("--") + settingsOptionName;
+    const QString bareSettings = QStringLiteral("--") + settingsOptionName;
+    const QString bareQuotes = QStringLiteral("--") + quotesOptionName;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--"))
             break;
-        if (arguments[i] == bare)
+        if (arguments[i] == bareSettings) {
             arguments[i] += QLatin1Char('=');
+        } else if (arguments[i] == bareQuotes) {
+            arguments[i] += QLatin1Char('=');
+            if (i + 1 < arguments.size() && arguments[i + 1] == automatic)
+                arguments[i] += arguments.takeAt(i + 1);
+        }
     }
     return arguments;
 }
@@ -186,13 +196,22 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     parser.addOption(ignoreText);
     parser.addOption(settingsFile);
     const QCommandLineOption csvQuotes(
-        QStringLiteral("anfuehrungszeichen"),
+        quotesOptionName,
         QStringLiteral("Anführungszeichen beachten (CSV): ein Feld in Anführungszeichen behält "
-                       "seine Trennzeichen und Zeilenenden."));
+                       "seine Trennzeichen und Zeilenenden. Mit auto (--anfuehrungszeichen auto) "
+                       "nur, wenn Felder in Anführungszeichen am Anfang der Datei das "
+                       "Trennzeichen oder einen Zeilenumbruch enthalten."),
+        QStringLiteral("auto"));
+    const QCommandLineOption noHeading(
+        QStringLiteral("ohne-ueberschrift"),
+        QStringLiteral("Die Datei hat keine Überschriftszeile: schon die erste Zeile (mit "
+                       "--datenanfang die Zeile, die den Text zuletzt enthält) ergibt eine "
+                       "Vorlage."));
     const QCommandLineOption convertAmounts(
         QStringLiteral("betraege-umwandeln"),
         QStringLiteral("Beträge umwandeln: „-1.234,56 €“ wird als „-1234.56“ geschrieben."));
     parser.addOption(csvQuotes);
+    parser.addOption(noHeading);
     parser.addOption(convertAmounts);
     const QString profileFolder = QDir::toNativeSeparators(settings::profileFolder());
     const QCommandLineOption profile(
@@ -227,7 +246,7 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
                                  QStringLiteral("Die CSV-Datei, die umgewandelt wird."),
                                  QStringLiteral("QUELLDATEI"));
 
-    if (!parser.parse(withSettingsValue(arguments)))
+    if (!parser.parse(withOptionalValues(arguments)))
         return badUsage(parser.errorText());
     if (parser.isSet(help)) {
         // The usage line names the program, not the path it was started from.
@@ -292,7 +311,18 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     if (parser.isSet(separator))
         request.separator = parser.value(separator);
     request.autoSeparator = parser.isSet(separator) && request.separator == automatic;
-    request.csvQuotes = parser.isSet(csvQuotes);
+    if (parser.isSet(csvQuotes)) {
+        const QString value = parser.value(csvQuotes);
+        if (value == automatic)
+            request.autoQuotes = true;
+        else if (value.isEmpty())
+            request.csvQuotes = true;
+        else
+            return badUsage(QStringLiteral("--anfuehrungszeichen steht allein oder als "
+                                           "--anfuehrungszeichen auto, nicht mit „%1“.")
+                                .arg(value));
+    }
+    request.noHeading = parser.isSet(noHeading);
     request.convertAmounts = parser.isSet(convertAmounts);
     if (parser.isSet(encoding)
         && parser.value(encoding).compare(automatic, Qt::CaseInsensitive) == 0) {

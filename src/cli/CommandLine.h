@@ -38,6 +38,8 @@ struct Request {
     bool autoEncoding = false;      // --encoding auto: chosen by the file's first bytes
     bool autoSeparator = false;     // --trennzeichen auto
     bool csvQuotes = false;         // --anfuehrungszeichen
+    bool autoQuotes = false;        // --anfuehrungszeichen auto: chosen by the file's first bytes
+    bool noHeading = false;         // --ohne-ueberschrift
     bool convertAmounts = false;    // --betraege-umwandeln
     std::optional<QString> startMarker; // "Datenanfang:"
     std::optional<QString> ignoreText;  // "Ignorieren:"

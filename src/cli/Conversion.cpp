@@ -75,6 +75,8 @@ void applyOptions(const Request& request, ConversionSettings& settings)
         settings.encodingRow = *request.encodingRow;
     if (request.csvQuotes)
         settings.csvQuotes = true;
+    if (request.noHeading)
+        settings.noHeading = true;
     if (request.convertAmounts)
         settings.convertAmounts = true;
     for (const auto& [given, value] :
@@ -118,9 +120,10 @@ QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>
     return saveTemplatesFile(QFileInfo(output).absoluteFilePath(), write);
 }
 
-// Chooses the encoding and separator asked for as "auto" by the file's first bytes and names
-// them; warns, when the check is on, where the file plainly fits another one than given. A
-// source that can be read only once is not looked at: its first bytes would be gone.
+// Chooses the encoding, separator and quotes asked for as "auto" by the file's first bytes
+// and names them; warns, when the check is on, where the file plainly fits another one than
+// given, or holds quoted fields that deleting the quotes would split. A source that can be
+// read only once is not looked at: its first bytes would be gone.
 // The message when a file read with "--encoding auto" is plainly no text (a program, an
 // archive, an image): any encoding would turn it into templates of garbage. Empty otherwise.
 QString chooseReading(const Request& request, ProgressLine& progress, ConversionSettings& settings,
@@ -143,15 +146,28 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
         settings.separator = QString::fromStdString(separatorAsTyped(chosen));
         report(progress, QStringLiteral("Trennzeichen: ") + separatorName(chosen));
     }
+    const std::string separator = separatorInEffect(utf8(settings.separator));
+    if (request.autoQuotes) {
+        settings.csvQuotes = quotedFieldsHolding(sample, settings.encoding(), separator).any();
+        report(progress, QStringLiteral("Anführungszeichen: ")
+                             + (settings.csvQuotes ? QStringLiteral("beachten")
+                                                   : QStringLiteral("nicht beachten")));
+    }
     if (!lookAtStart || !settings.checkSource)
         return {};
-    const std::string separator = separatorInEffect(utf8(settings.separator));
     const SourceHints hints = checkSource(sample, settings.encoding(), separator);
     if (hints.encoding && !request.autoEncoding)
         report(progress,
                QStringLiteral("Warnung: ") + encodingHint(*hints.encoding, settings.encoding()));
     if (hints.separator && !request.autoSeparator)
         report(progress, QStringLiteral("Warnung: ") + separatorHint(*hints.separator, separator));
+    if (!settings.csvQuotes && !request.autoQuotes) {
+        const QString quoted =
+            quotedFieldsHint(quotedFieldsHolding(sample, settings.encoding(), separator));
+        if (!quoted.isEmpty())
+            report(progress, QStringLiteral("Warnung: ") + quoted
+                                 + QStringLiteral(" Mit --anfuehrungszeichen bleiben sie ganz."));
+    }
     return {};
 }
 

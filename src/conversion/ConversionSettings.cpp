@@ -40,6 +40,7 @@ constexpr std::array<StoredOption, storedOptionCount> storedOptions = {{
     {"CSV-Anfuehrungszeichen:", &ConversionSettings::csvQuotes, &StoredSettings::csvQuotes},
     {"Betraege-umwandeln:", &ConversionSettings::convertAmounts, &StoredSettings::convertAmounts},
     {"Quelle-pruefen:", &ConversionSettings::checkSource, &StoredSettings::checkSource},
+    {"Ohne-Ueberschrift:", &ConversionSettings::noHeading, &StoredSettings::noHeading},
 }};
 
 constexpr std::array<std::string_view, storedOptionCount> makeOptionKeys()
@@ -240,6 +241,7 @@ ExportPlan uncheckedPlan(const ConversionSettings& settings, std::size_t startRo
     ExportPlan plan;
     plan.columns = columnNumbers(settings);
     plan.startRow = startRow;
+    plan.noHeading = settings.noHeading;
     plan.separator = std::string(separator);
     plan.ignoreText = textInStoredLines(settings.ignoreText, settings, separator);
     plan.accountName = asOneField(settings.account.toStdString());

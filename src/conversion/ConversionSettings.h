@@ -32,6 +32,7 @@ struct ConversionSettings {
     bool convertAmounts = false;             // Betrag as 1234.56 ("1.234,56 €" and the like)
     bool csvQuotes = false;                  // quoted fields keep their separators (RFC 4180)
     bool checkSource = true;                 // hint at an encoding or separator that fits better
+    bool noHeading = false; // no heading line: line 1 (or Datenanfang's line) is data
 
     QString& column(Field field) { return columns[indexOf(field)]; }
     const QString& column(Field field) const { return columns[indexOf(field)]; }
@@ -63,6 +64,7 @@ struct StoredSettings {
     std::optional<bool> csvQuotes;
     std::optional<bool> convertAmounts;
     std::optional<bool> checkSource;
+    std::optional<bool> noHeading;
     // The name of the account that was chosen, from its line after the options; none in a
     // file written before the name was kept, or when no account was chosen.
     std::optional<QString> accountName;
@@ -78,7 +80,7 @@ const std::array<std::string_view, storedEntryCount>& storedKeys();
 // The keys of the reading options, written after those fourteen lines: none of the fourteen
 // keys begins one of them, nor does one of them begin one of the fourteen, so a reader that
 // knows only the fourteen lines passes over these.
-inline constexpr std::size_t storedOptionCount = 3;
+inline constexpr std::size_t storedOptionCount = 4;
 const std::array<std::string_view, storedOptionCount>& storedOptionKeys();
 
 // The key of the chosen account's name, written after the option lines. "Kontoname:" keeps
@@ -130,7 +132,8 @@ struct PreparedExport {
     HeadingReport heading; // how the heading line was found, where the lines were searched
 };
 
-// The start row: the last line that contains the marker, 0 when none does. An empty marker
+// The start row: the last line that contains the marker, 0 when none does. Without a heading
+// line it is the first record, else the heading. An empty marker
 // is found in no line. Letter case counts, as in the loader's search for the separator.
 std::size_t findStartRow(const SourceLines& lines, std::string_view marker);
 

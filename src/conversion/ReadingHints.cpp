@@ -1,7 +1,10 @@
 #include "conversion/ReadingHints.h"
 
 #include "conversion/Fields.h"
+#include "conversion/ReadingProposal.h"
 #include "csv_input/SourceLoader.h"
+
+#include <QStringList>
 
 #include <string>
 
@@ -49,10 +52,26 @@ QString encodingHint(SourceEncoding suggested, SourceEncoding chosen)
         .arg(encodingName(suggested), encodingName(chosen));
 }
 
-QString separatorHint(std::string_view suggested, std::string_view chosen)
+QString separatorHint(std::string_view suggested, std::string_view chosen,
+                      bool quotedFieldsHoldIt)
 {
-    return QStringLiteral("Die Datei scheint das Trennzeichen %1 zu haben; eingestellt ist %2.")
-        .arg(separatorName(suggested), separatorName(chosen));
+    QString hint = QStringLiteral("Die Datei scheint das Trennzeichen %1 zu haben; eingestellt "
+                                  "ist %2.")
+                       .arg(separatorName(suggested), separatorName(chosen));
+    if (quotedFieldsHoldIt)
+        hint += QStringLiteral(" Felder in Anführungszeichen enthalten es.");
+    return hint;
+}
+
+QString quotedFieldsHint(const QuotedFields& quoted)
+{
+    if (quoted.separatorInside > 0)
+        return QStringLiteral(
+            "Die Datei hat Felder in Anführungszeichen, die das Trennzeichen enthalten.");
+    if (quoted.lineEndInside > 0)
+        return QStringLiteral(
+            "Die Datei hat Felder in Anführungszeichen, die Zeilenumbrüche enthalten.");
+    return {};
 }
 
 QString unclosedQuoteHint(std::uint64_t line)
@@ -82,9 +101,60 @@ HintQuestion encodingQuestion(SourceEncoding suggested, SourceEncoding chosen)
     return question(encodingHint(suggested, chosen), encodingName(suggested));
 }
 
-HintQuestion separatorQuestion(std::string_view suggested, std::string_view chosen)
+HintQuestion separatorQuestion(std::string_view suggested, std::string_view chosen,
+                               bool withQuotes)
 {
-    return question(separatorHint(suggested, chosen), separatorName(suggested));
+    return question(separatorHint(suggested, chosen, withQuotes),
+                    withQuotes ? separatorName(suggested) + QStringLiteral(" und Anführungszeichen")
+                               : separatorName(suggested));
+}
+
+HintQuestion quotesQuestion(const QuotedFields& quoted)
+{
+    const QString accept = QStringLiteral("Anführungszeichen beachten");
+    return {quotedFieldsHint(quoted) + QLatin1Char(' ') + accept + QLatin1Char('?'), accept,
+            QStringLiteral("Wie eingestellt lassen")};
+}
+
+std::optional<RowsQuestion> rowsQuestion(const ReadingProposal& proposal, bool startMarkerEmpty,
+                                         bool ignoreTextEmpty, bool noHeadingOn)
+{
+    if (noHeadingOn || !proposal.headingDecided)
+        return std::nullopt;
+    RowsQuestion rows;
+    QStringList found;
+    QStringList entries; // texts to fill in
+    if (proposal.noHeading && startMarkerEmpty && proposal.firstDataRow == 0) {
+        rows.noHeading = true;
+        found << QStringLiteral("Die Datei scheint keine Überschriftszeile zu haben: schon "
+                                "Zeile 1 enthält Werte.");
+    } else if (!proposal.startMarker.isEmpty() && startMarkerEmpty && proposal.headingRow) {
+        rows.startMarker = proposal.startMarker;
+        found << QStringLiteral("Die Überschrift scheint in Zeile %1 zu stehen, davor Vorspann.")
+                     .arg(*proposal.headingRow + 1);
+        entries << QStringLiteral("Datenanfang „%1“").arg(proposal.startMarker);
+    }
+    if (!proposal.ignoreText.isEmpty() && ignoreTextEmpty) {
+        rows.ignoreText = proposal.ignoreText;
+        found << (proposal.trailingLines == 1
+                      ? QStringLiteral("Die letzte Zeile ist keine Buchung.")
+                      : QStringLiteral("Die letzten %1 Zeilen sind keine Buchungen.")
+                            .arg(proposal.trailingLines));
+        entries << QStringLiteral("Ignorieren „%1“").arg(proposal.ignoreText);
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    QStringList actions;
+    if (rows.noHeading)
+        actions << QStringLiteral("„Datei hat keine Überschriftszeile“ einschalten");
+    if (!entries.isEmpty())
+        actions << entries.join(QStringLiteral(" und ")) + QStringLiteral(" eintragen");
+    rows.question.text = found.join(QLatin1Char(' ')) + QLatin1Char(' ')
+                         + actions.join(QStringLiteral(" und ")) + QLatin1Char('?');
+    rows.question.accept = entries.isEmpty() ? QStringLiteral("Einschalten")
+                                             : QStringLiteral("Übernehmen");
+    rows.question.keep = QStringLiteral("Wie eingestellt lassen");
+    return rows;
 }
 
 } // namespace zaldora

@@ -716,6 +716,7 @@ ConversionSettings Fenster1::formSettings() const
     settings.csvQuotes = m_csvQuotes;
     settings.convertAmounts = m_convertAmounts;
     settings.checkSource = m_checkSource;
+    settings.noHeading = m_noHeading;
     return settings;
 }
 
@@ -739,6 +740,7 @@ void Fenster1::showSettings(const ConversionSettings& settings)
     m_csvQuotes = settings.csvQuotes;
     m_convertAmounts = settings.convertAmounts;
     m_checkSource = settings.checkSource;
+    m_noHeading = settings.noHeading;
     showReadingOptions();
 }
 

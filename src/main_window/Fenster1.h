@@ -5,6 +5,7 @@
 #include "banking_bridge/AccountQuery.h"
 #include "conversion/ConversionSettings.h"
 #include "csv_input/SourceLines.h"
+#include "csv_input/SourceSniffer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -149,6 +150,7 @@ public:
     bool OptionCsvQuotes_Action();
     bool OptionConvertAmounts_Action();
     bool OptionCheckSource_Action();
+    bool OptionNoHeading_Action();
     // The "Profile" menu: save the form as a profile, and the automatic choice's check mark.
     bool ProfileSave_Action();
     bool ProfileAuto_Action();
@@ -191,8 +193,11 @@ private:
     // Sets the "Optionen" menu's check marks to the reading options.
     void showReadingOptions();
     // After a load of `path` split at `separator` (in effect): asks, once for the same file
-    // and settings, to read it in an encoding or with a separator that fits plainly better.
+    // and settings, to read it in an encoding, with a separator or with CSV quotes that fit
+    // plainly better, and to fill in where its data stand.
     void offerSourceHints(const QString& path, const std::string& separator);
+    // The last of those questions: Datenanfang, Ignorieren, no heading line.
+    void offerRowsHint(const SourceSample& sample);
 
     // ---- Profiles (Fenster1_Profiles.cpp) ----------------------------------------------
     void createProfileNote();
@@ -222,7 +227,7 @@ private:
     QString f;                    // the current source file; empty: none chosen
     SourceLines zeilen;           // the cleaned lines of the last completed load
     std::int64_t anz_zeilen = 0;  // number of entries in zeilen
-    std::int64_t anz_spalten = 0; // largest field count of a line containing the separator
+    std::int64_t anz_spalten = 0; // largest field count of a line (1 for a line without separator)
     std::string trennzeichen;     // separator of the last load attempt (UTF-8)
     QString kontoname;            // saved account row index, as text, until the list is filled
     QString m_sourceFolder;       // the folder of the last source file chosen; empty: none yet
@@ -237,6 +242,7 @@ private:
     bool m_csvQuotes = false;
     bool m_convertAmounts = false;
     bool m_checkSource = true;
+    bool m_noHeading = false;
     // File, encoding row and separator of each load whose hints were offered.
     QStringList m_offeredHints;
 

@@ -2,6 +2,7 @@
 #include "main_window/Fenster1.h"
 
 #include "conversion/ReadingHints.h"
+#include "conversion/ReadingProposal.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
 #include "main_window/GridModel.h"
@@ -225,14 +226,16 @@ void Fenster1::offerSourceHints(const QString& path, const std::string& separato
         return;
     const int row = pop_Encoding->currentIndex();
     const QString offered = path + QLatin1Char('\n') + QString::number(row) + QLatin1Char('\n')
-                            + QString::fromStdString(separator);
+                            + QString::fromStdString(separator) + QLatin1Char('\n')
+                            + QString::number(m_csvQuotes ? 1 : 0);
     if (m_offeredHints.contains(offered))
         return;
     m_offeredHints.append(offered);
 
-    const std::string sample = readSourceSample(path);
+    // Each accepted question loads the file again, which asks the questions still open.
+    const SourceSample sample = readSourceStartAndEnd(path);
     const SourceEncoding chosen = encodingForRow(row);
-    if (const auto encoding = suggestedEncoding(sample, chosen)) {
+    if (const auto encoding = suggestedEncoding(sample.head, chosen)) {
         const HintQuestion question = encodingQuestion(*encoding, chosen);
         if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
             pop_Encoding->setCurrentIndex(encodingRowOf(*encoding));
@@ -240,13 +243,56 @@ void Fenster1::offerSourceHints(const QString& path, const std::string& separato
             return;
         }
     }
-    if (const auto better = suggestedSeparator(sample, chosen, separator)) {
-        const HintQuestion question = separatorQuestion(*better, separator);
+    if (const auto better = suggestedSeparator(sample.head, chosen, separator)) {
+        // Where quoted fields hold the separator suggested, it alone would split them.
+        const bool withQuotes =
+            !m_csvQuotes && quotedFieldsHolding(sample.head, chosen, *better).separatorInside > 0;
+        const HintQuestion question = separatorQuestion(*better, separator, withQuotes);
         if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
             ed_separator->setText(QString::fromStdString(separatorAsTyped(*better)));
+            if (withQuotes) {
+                m_csvQuotes = true;
+                showReadingOptions();
+            }
             Laden();
+            return;
+        }
+    } else if (!m_csvQuotes) {
+        const QuotedFields quoted = quotedFieldsHolding(sample.head, chosen, separator);
+        if (quoted.any()) {
+            const HintQuestion question = quotesQuestion(quoted);
+            if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
+                m_csvQuotes = true;
+                showReadingOptions();
+                Laden();
+                return;
+            }
         }
     }
+    offerRowsHint(sample);
+}
+
+void Fenster1::offerRowsHint(const SourceSample& sample)
+{
+    ReadingChoices given;
+    given.encoding = encodingForRow(pop_Encoding->currentIndex());
+    given.separator = separatorInEffect(ed_separator->text().toStdString());
+    given.csvQuotes = m_csvQuotes;
+    const ReadingProposal proposal = proposeReading(sample, given);
+    const auto rows = rowsQuestion(proposal, ed_startpos->text().isEmpty(),
+                                   ed_ignore->text().isEmpty(), m_noHeading);
+    if (!rows
+        || !dialogs().askQuestion(rows->question.text, rows->question.accept, rows->question.keep))
+        return;
+    if (!rows->startMarker.isEmpty())
+        ed_startpos->setText(rows->startMarker);
+    if (!rows->ignoreText.isEmpty())
+        ed_ignore->setText(rows->ignoreText);
+    if (rows->noHeading) {
+        m_noHeading = true;
+        showReadingOptions();
+    }
+    m_livePlan->update();
 }
 
 void Fenster1::dragEnterEvent(QDragEnterEvent* event)

@@ -28,6 +28,8 @@ void Fenster1::AddMenuHandlers()
                     [this] { return OptionConvertAmounts_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("OptionCheckSource"), this,
                     [this] { return OptionCheckSource_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("OptionNoHeading"), this,
+                    [this] { return OptionNoHeading_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("ProfileSave"), this,
                     [this] { return ProfileSave_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("ProfileAuto"), this,
@@ -46,7 +48,7 @@ void Fenster1::EnableMenuItems()
 {
     for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue",
                              "OptionCsvQuotes", "OptionConvertAmounts", "OptionCheckSource",
-                             "ProfileSave", "ProfileAuto"}) {
+                             "OptionNoHeading", "ProfileSave", "ProfileAuto"}) {
         if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
             item->setEnabled(true);
     }
@@ -60,6 +62,7 @@ void Fenster1::showReadingOptions()
         {"OptionCsvQuotes", m_csvQuotes},
         {"OptionConvertAmounts", m_convertAmounts},
         {"OptionCheckSource", m_checkSource},
+        {"OptionNoHeading", m_noHeading},
         {"ProfileAuto", m_autoProfile},
     };
     for (const auto& [name, on] : marks) {
@@ -95,6 +98,14 @@ bool Fenster1::OptionConvertAmounts_Action()
 {
     // The lines stay as loaded; the plan that the grid and the export follow changes.
     m_convertAmounts = markOf(menuBar(), "OptionConvertAmounts");
+    m_livePlan->update();
+    return true;
+}
+
+bool Fenster1::OptionNoHeading_Action()
+{
+    // The lines stay as loaded; which of them yield templates changes.
+    m_noHeading = markOf(menuBar(), "OptionNoHeading");
     m_livePlan->update();
     return true;
 }

@@ -68,6 +68,8 @@ const std::vector<MenuSpec>& menuTable()
               true, true, false},
              {"OptionConvertAmounts", "&Beträge umwandeln (1.234,56 → 1234.56)", noShortcut,
               QAction::NoRole, true, true, false},
+             {"OptionNoHeading", "&Datei hat keine Überschriftszeile", noShortcut,
+              QAction::NoRole, true, true, false},
              {"OptionCheckSource", "&Encoding und Trennzeichen prüfen", noShortcut, QAction::NoRole,
               true, true, true},
          }},

@@ -40,12 +40,13 @@ bool SinglePassExport::open() { return !m_held || m_held->open(); }
 bool SinglePassExport::take(const CleanLine& line)
 {
     const std::size_t row = m_row++;
-    // The last line that holds the Datenanfang text is the heading: what came before it
-    // yields no record.
+    // The last line that holds the Datenanfang text is the heading (or, without a heading
+    // line, the first record): what came before it yields no record.
     if (!m_marker.empty() && text::containsText(line.text, m_marker)) {
-        if (m_writer.restartAfter(row) && !m_rewind())
+        if (m_writer.restartAt(row) && !m_rewind())
             m_outputFailed = true;
-        return !m_outputFailed;
+        if (m_outputFailed)
+            return false;
     }
     if (m_writes
         && !m_writer.writeLine(line.text, line.readableEnd,

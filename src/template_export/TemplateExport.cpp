@@ -202,7 +202,7 @@ bool RecordWriter::write(const SourceLines& lines)
     // The start row is the heading line: its own record is never written.
     const std::size_t first = m_nextRow;
     m_nextRow += lines.size();
-    const std::size_t from = plan.startRow + 1 > first ? plan.startRow + 1 - first : 0;
+    const std::size_t from = firstRecordRow(plan) > first ? firstRecordRow(plan) - first : 0;
     for (std::size_t r = from; r < lines.size() && sink.ok(); ++r) {
         const std::string_view line = lines[r];
         if (roleOfLine(plan, first + r, line, m_fields, values) != LineRole::Record)
@@ -221,7 +221,7 @@ bool RecordWriter::writeLine(std::string_view line, const char* readableEnd,
                              const std::optional<std::span<const std::uint32_t>>& separators)
 {
     const std::size_t row = m_nextRow++;
-    if (!m_sink->ok() || row <= m_plan.startRow)
+    if (!m_sink->ok() || row < firstRecordRow(m_plan))
         return m_sink->ok();
     RecordValues values;
     if (roleOfLine(m_plan, row, line, m_fields, values, separators) != LineRole::Record)
@@ -236,10 +236,10 @@ bool RecordWriter::writeLine(std::string_view line, const char* readableEnd,
     return m_sink->ok();
 }
 
-bool RecordWriter::restartAfter(std::size_t row)
+bool RecordWriter::restartAt(std::size_t row)
 {
     m_plan.startRow = row;
-    m_nextRow = row + 1;
+    m_nextRow = row;
     m_records = 0;
     return m_sink->drop();
 }

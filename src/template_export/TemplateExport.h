@@ -42,10 +42,11 @@ public:
     // sought. False once `out` has refused a write.
     bool writeLine(std::string_view line, const char* readableEnd,
                    const std::optional<std::span<const std::uint32_t>>& separators = {});
-    // Makes line `row` (the line handed over last, or one not handed over) the heading: the
-    // records not yet handed to `out` are dropped, and only the lines after it yield records.
-    // True when records had reached `out` already, which the caller must then empty.
-    bool restartAfter(std::size_t row);
+    // Makes line `row` (the line about to be handed over) the start row: the records not yet
+    // handed to `out` are dropped, and only the lines from it on yield records (from the line
+    // after it where it is the heading). True when records had reached `out` already, which
+    // the caller must then empty.
+    bool restartAt(std::size_t row);
     // Hands on the records still buffered; false when `out` refused a write.
     bool finish();
     // The number of records written so far.

@@ -41,7 +41,7 @@ LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view li
 {
     if (row < plan.startRow)
         return LineRole::BeforeHeading;
-    if (row == plan.startRow)
+    if (row == plan.startRow && !plan.noHeading)
         return LineRole::Heading;
     if (text::containsText(line, plan.ignoreText))
         return LineRole::Ignored;

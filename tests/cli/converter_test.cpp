@@ -229,6 +229,7 @@ struct OptionCase {
     QByteArray input;
     QStringList options;
     QByteArray expected;
+    QByteArray warning{}; // on standard error; the records are written all the same
 };
 
 TEST_F(ConverterTest, eachOptionShapesTheTemplatesFileLikeTheForm)
@@ -285,7 +286,9 @@ TEST_F(ConverterTest, eachOptionShapesTheTemplatesFileLikeTheForm)
         {"quotes are deleted and give no protection",
          "h\n\"M\xfcller; Anna\";5\n",
          {"--vorlagenname", "2", "--klientenname", "3"},
-         record("Giro", {" Anna", "5"})},
+         record("Giro", {" Anna", "5"}),
+         "Warnung: Die Datei hat Felder in Anführungszeichen, die das Trennzeichen enthalten. "
+         "Mit --anfuehrungszeichen bleiben sie ganz.\n"},
         {"ISOLatin1 is the encoding when none is given",
          "h;k\nM\xfcller;1\n",
          {"--vorlagenname", "1"},
@@ -334,7 +337,10 @@ TEST_F(ConverterTest, eachOptionShapesTheTemplatesFileLikeTheForm)
         QFile::remove(output);
         const Outcome r = run(QStringList{input, "--konto", "Giro", "-o", output} + c.options);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(onlyFindingsSummary(r.err)) << r.err.toStdString();
+        // The case's warning, then at most the summary of the templates' findings.
+        EXPECT_TRUE(r.err.startsWith(c.warning)
+                    && onlyFindingsSummary(r.err.mid(c.warning.size())))
+            << r.err.toStdString();
         EXPECT_EQ(readAll(output), c.expected);
     }
 }
@@ -1329,6 +1335,73 @@ TEST_F(ConverterTest, automaticChoicesAreNamedAndContradictionsWarnedWithoutChan
     EXPECT_TRUE(onlyFindingsSummary(stored.err)) << stored.err.toStdString();
     EXPECT_EQ(stored.out, record("Giro", {"", "", "", "", "", "1.50"})
                               + record("Giro", {"", "", "", "", "", "2.00"}));
+}
+
+TEST_F(ConverterTest, quotedFieldsHoldingTheSeparatorAreWarnedAboutOrDecideAutomaticQuotes)
+{
+    const QString quoted = source("Datum,Name,Betrag\n01.02.2024,Meier,\"-6,19\"\n"
+                                  "02.02.2024,Kurz,\"12,00\"\n");
+    const QStringList options{"--konto", "Giro", "-o", "-", "--trennzeichen", ",", "--betrag",
+                              "3"};
+    const QByteArray whole = record("Giro", {"", "", "", "", "", "-6,19"})
+                             + record("Giro", {"", "", "", "", "", "12,00"});
+
+    const Outcome automatic = run(QStringList{quoted, "--anfuehrungszeichen", "auto"} + options);
+    EXPECT_EQ(automatic.exitCode, 0);
+    EXPECT_EQ(automatic.err, QByteArray("Anführungszeichen: beachten\n"));
+    EXPECT_EQ(automatic.out, whole);
+    // The same written as one word, and after the source.
+    EXPECT_EQ(run(QStringList{"--anfuehrungszeichen=auto", quoted} + options).out, whole);
+    EXPECT_EQ(run(QStringList{"--anfuehrungszeichen", quoted} + options).out, whole);
+
+    const Outcome warned = run(QStringList{quoted} + options);
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_EQ(warned.err, QByteArray("Warnung: Die Datei hat Felder in Anführungszeichen, die das "
+                                     "Trennzeichen enthalten. Mit --anfuehrungszeichen bleiben "
+                                     "sie ganz.\n"));
+    EXPECT_EQ(warned.out, record("Giro", {"", "", "", "", "", "-6"})
+                              + record("Giro", {"", "", "", "", "", "12"}));
+
+    const QString plain = source("Datum,Name,Betrag\n01.02.2024,Meier,-6.19\n",
+                                 QStringLiteral("ohne.csv"));
+    const Outcome off = run(QStringList{plain, "--anfuehrungszeichen", "auto"} + options);
+    EXPECT_EQ(off.err, QByteArray("Anführungszeichen: nicht beachten\n"));
+    EXPECT_EQ(off.out, record("Giro", {"", "", "", "", "", "-6.19"}));
+
+    const Outcome wrong = run(QStringList{quoted, "--anfuehrungszeichen=ja"} + options);
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.startsWith("--anfuehrungszeichen steht allein oder als "
+                                     "--anfuehrungszeichen auto, nicht mit „ja“."))
+        << wrong.err.toStdString();
+}
+
+TEST_F(ConverterTest, withoutAHeadingLineTheFirstLineIsATemplate)
+{
+    const QString file = source("02.01.2023;Strom;-56.90\n03.01.2023;Gas;-24.83\n");
+    const QStringList options{file, "--konto", "Giro", "-o", "-", "--betreff", "2", "--betrag",
+                              "3"};
+    const QByteArray strom = record("Giro", {"", "", "", "", "Strom", "-56.90"});
+    const QByteArray gas = record("Giro", {"", "", "", "", "Gas", "-24.83"});
+    EXPECT_EQ(run(options).out, gas);
+    EXPECT_EQ(run(options + QStringList{"--ohne-ueberschrift"}).out, strom + gas);
+    // With Datenanfang, the line it finds is the first template.
+    EXPECT_EQ(run(options + QStringList{"--ohne-ueberschrift", "--datenanfang", "Gas"}).out, gas);
+
+    const QString settingsFile = path(QStringLiteral("ohne.plist"));
+    ASSERT_TRUE(writeBytes(settingsFile, "Betreff:2\nBetrag:3\nOhne-Ueberschrift:1\n"));
+    EXPECT_EQ(run({file, "--konto", "Giro", "-o", "-", "--einstellungen=" + settingsFile}).out,
+              strom + gas);
+}
+
+TEST_F(ConverterTest, aFileWithoutItsSeparatorIsOneColumn)
+{
+    const QString file = source("DE89370400440532013000\nDE02120300000000202051\n");
+    const Outcome outcome = run({file, "--konto", "Giro", "-o", "-", "--iban", "1",
+                                 "--ohne-ueberschrift"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, record("Giro", {"", "", "DE89370400440532013000"})
+                               + record("Giro", {"", "", "DE02120300000000202051"}));
+    EXPECT_EQ(run({file, "--konto", "Giro", "-o", "-", "--iban", "2"}).exitCode, 3);
 }
 
 } // namespace

@@ -59,7 +59,8 @@ TEST(SettingsWriter, writesFourteenLinesInTableOrderWithBareKeysForEmptyFields)
               QByteArray("Vorlagenname:\nKlientenname:\nIBAN:3\nBIC:\nBetreff: 12 \nBetrag:\n"
                          "Typ:\nEnd2End-ID:\nMandats-Referenz:\nMandats-Datum:\n"
                          "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:-1\n"
-                         "CSV-Anfuehrungszeichen:0\nBetraege-umwandeln:0\nQuelle-pruefen:1\n"));
+                         "CSV-Anfuehrungszeichen:0\nBetraege-umwandeln:0\nQuelle-pruefen:1\n"
+                         "Ohne-Ueberschrift:0\n"));
 }
 
 TEST(SettingsWriter, writesEachReadingOptionAsOneOrZero)
@@ -68,10 +69,11 @@ TEST(SettingsWriter, writesEachReadingOptionAsOneOrZero)
     values.csvQuotes = true;
     values.convertAmounts = true;
     values.checkSource = false;
+    values.noHeading = true;
     values.account = QStringLiteral("Girokonto");
     EXPECT_TRUE(formatStoredSettings(values, 0).endsWith(
         "Kontoname:0\nCSV-Anfuehrungszeichen:1\nBetraege-umwandeln:1\n"
-        "Quelle-pruefen:0\nAuftragskonto:Girokonto\n"));
+        "Quelle-pruefen:0\nOhne-Ueberschrift:1\nAuftragskonto:Girokonto\n"));
 }
 
 // The chosen account's name follows the options; older readers pass over it, and without a
@@ -98,11 +100,26 @@ TEST(SettingsWriter, writesTheChosenAccountsNameLast)
         const StoredSettings stored = parseStoredSettings(written);
         EXPECT_EQ(stored.accountName, c.readBack) << c.name;
         EXPECT_EQ(stored.kontoname, QString::number(c.row)) << c.name;
-        EXPECT_TRUE(c.readBack ? written.endsWith("Quelle-pruefen:1\nAuftragskonto:"
+        EXPECT_TRUE(c.readBack ? written.endsWith("Ohne-Ueberschrift:0\nAuftragskonto:"
                                                   + c.readBack->toUtf8() + "\n")
-                               : written.endsWith("Quelle-pruefen:1\n"))
+                               : written.endsWith("Ohne-Ueberschrift:0\n"))
             << c.name;
     }
+}
+
+TEST(SettingsReader, takesTheNoHeadingOptionBackAndLeavesItOffWithoutItsLine)
+{
+    ConversionSettings values;
+    values.noHeading = true;
+    ConversionSettings read;
+    applyStoredSettings(parseStoredSettings(formatStoredSettings(values, 0)), read);
+    EXPECT_TRUE(read.noHeading);
+
+    ConversionSettings older;
+    older.noHeading = true;
+    applyStoredSettings(parseStoredSettings("Encoding:2\nQuelle-pruefen:1\n"), older);
+    EXPECT_TRUE(older.noHeading); // a file without the line leaves the option as it was
+    EXPECT_EQ(parseStoredSettings("ohne-ueberschrift:0\n").noHeading, std::optional<bool>(false));
 }
 
 // The reader takes a line for a key when the line begins with the key, in any letter case:

@@ -39,6 +39,7 @@ struct Case {
     std::string marker{};
     std::string ignore{};
     bool convertAmounts = false;
+    bool noHeading = false;
 };
 
 struct ExportRun {
@@ -78,6 +79,7 @@ ConversionSettings formOf(const Case& c)
     form.startMarker = QString::fromStdString(c.marker);
     form.ignoreText = QString::fromStdString(c.ignore);
     form.convertAmounts = c.convertAmounts;
+    form.noHeading = c.noHeading;
     form.account = QStringLiteral("Giro");
     return form;
 }
@@ -244,6 +246,15 @@ TEST(StreamedExport, equalsTheStoredExportForEveryPieceSize)
                   "V4;kein Betrag\n",
          .columns = {{0, "1"}, {5, "2"}},
          .convertAmounts = true},
+        {.name = "no heading line: the first line is a record", .bytes = records, .noHeading = true},
+        {.name = "no heading line: the marker's last line is the first record",
+         .bytes = records + "Summe;1\nKopf;Meier\nV5;Neu\n",
+         .marker = "Kopf",
+         .noHeading = true},
+        {.name = "no heading line and a marker never found",
+         .bytes = records,
+         .marker = "Nirgends",
+         .noHeading = true},
         {.name = "heading found after records: they are dropped",
          .bytes = records + "Summe;1\nKopf;Meier\nV5;Neu\nV6;Neu2\n",
          .marker = "Kopf"},

@@ -152,14 +152,16 @@ private Q_SLOTS:
         MainWindow w(world.services());
         open(world, w, path);
 
+        // The quoted amount holds the comma: taken alone, the separator would split it.
         QCOMPARE(world.dialogs.questions,
                  QStringList{QStringLiteral("Die Datei scheint das Trennzeichen „,“ zu haben; "
-                                            "eingestellt ist „;“. Mit „,“ einlesen?|Mit „,“ "
-                                            "einlesen|")
+                                            "eingestellt ist „;“. Felder in Anführungszeichen "
+                                            "enthalten es. Mit „,“ und Anführungszeichen "
+                                            "einlesen?|Mit „,“ und Anführungszeichen einlesen|")
                              + keep});
         QCOMPARE(w.ed_separator->text(), accept ? QStringLiteral(",") : QStringLiteral(";"));
-        QCOMPARE(w.loadSeparator(), accept ? std::string(",") : std::string(";"));
-        QCOMPARE(w.loadedColumnCount(), accept ? 4 : 0);
+        QCOMPARE(w.formSettings().csvQuotes, accept);
+        QCOMPARE(w.loadedColumnCount(), accept ? 3 : 1);
     }
 
     void aTabIsSuggestedAsItIsTyped()
@@ -217,7 +219,11 @@ private Q_SLOTS:
         w.ed_betreff->setText(QStringLiteral("3"));
         open(world, w, path);
         QCOMPARE(w.loadedColumnCount(), 4); // the separator inside quotes divides
-        QVERIFY(world.dialogs.questions.isEmpty());
+        QCOMPARE(world.dialogs.questions,
+                 QStringList{QStringLiteral("Die Datei hat Felder in Anführungszeichen, die das "
+                                            "Trennzeichen enthalten. Anführungszeichen beachten?|"
+                                            "Anführungszeichen beachten|")
+                             + keep});
 
         choose(w, "OptionCsvQuotes"); // reloads
         QCOMPARE(w.loadedColumnCount(), 3);
@@ -285,7 +291,7 @@ private Q_SLOTS:
         const QByteArray written = readAll(settingsPath);
         QVERIFY(written.startsWith("Vorlagenname:\nKlientenname:\nIBAN:4\n"));
         QVERIFY(written.endsWith("Kontoname:-1\nCSV-Anfuehrungszeichen:1\nBetraege-umwandeln:1\n"
-                                 "Quelle-pruefen:0\n"));
+                                 "Quelle-pruefen:0\nOhne-Ueberschrift:0\n"));
 
         ScriptedWorld world;
         world.settingsPath = settingsPath;
