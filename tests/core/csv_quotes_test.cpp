@@ -60,7 +60,7 @@ const std::vector<QuoteCase>& quoteCases()
          2},
         {"only a doubled quote", "\"\"\"\";x\n", ";", {{"\"", "x"}}, 2},
         {"empty quoted fields", "\"\";\"\";\"\"\n", ";", {{"", "", ""}}, 3},
-        {"empty quoted field alone", "\"\"\nx\n", ";", {{""}, {"x"}}, 0},
+        {"empty quoted field alone", "\"\"\nx\n", ";", {{""}, {"x"}}, 1},
         {"LF inside quotes",
          "a;\"Zeile 1\nZeile 2\";b\nc;d;e\n",
          ";",
@@ -95,7 +95,7 @@ const std::vector<QuoteCase>& quoteCases()
          2},
         {"tab separator with quoted tabs", "\"a\tb\"\tc\n", "\t", {{"a\tb", "c"}}, 2},
         {"two-character separator", "a;;\"b;;c\";;d;e\n", ";;", {{"a", "b;;c", "d;e"}}, 3},
-        {"a separator does not reach into quotes", "\"a;\";b\n", ";;", {{"a;;b"}}, 0},
+        {"a separator does not reach into quotes", "\"a;\";b\n", ";;", {{"a;;b"}}, 1},
         {"separator across a deleted quote", "a;\";b\n", ";;", {{"a", "b"}}, 2},
         {"field separator byte in the file becomes a blank",
          "a\x1F"

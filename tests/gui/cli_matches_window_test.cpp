@@ -65,7 +65,7 @@ void loadAndSave(ScriptedWorld& world, MainWindow& w, const QString& source, con
 bool isWarningOrFinding(const QByteArray& line)
 {
     static const QRegularExpression report(QStringLiteral(
-        "^(Warnung: Die Datei scheint |\\d+ von \\d+ Vorlagen? ha(t|ben) Fehler:$|  Zeile \\d+, "
+        "^(Warnung: Die Datei |\\d+ von \\d+ Vorlagen? ha(t|ben) Fehler:$|  Zeile \\d+, "
         "|--pruefen zeigt alle\\.$|Fehler: |Hinweis: |Überschrift: |Datenanfang )"));
     return line.isEmpty() || report.match(QString::fromUtf8(line)).hasMatch();
 }

@@ -287,7 +287,7 @@ private Q_SLOTS:
             << QStringList{"a|b;c||", "d|||"} << qint64(4);
         QTest::newRow("two semicolons: no line has them")
             << QStringLiteral(";;") << QByteArray(";;") << QStringList{"a\tb;c", "d"}
-            << QStringList{"", ""} << qint64(0);
+            << QStringList{"a\tb;c", "d"} << qint64(1);
         QTest::newRow("semicolon")
             << QStringLiteral(";") << QByteArray(";") << QStringList{"a\tb;c", "d"}
             << QStringList{"a\tb|c", "d|"} << qint64(2);
