@@ -237,7 +237,9 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     for (const FieldInfo& field : fieldTable) {
         columnOptions.emplace_back(
             fromView(field.option),
-            QStringLiteral("Spalte für %1 (1 ist die erste; 0 oder leer: nicht belegt).")
+            QStringLiteral("Spalte für %1 (1 ist die erste; 0 oder leer: nicht belegt). "
+                           "Mehrere Spalten mit +, z. B. 8+9; ein fester Wert für jede "
+                           "Vorlage mit =, z. B. =RCUR.")
                 .arg(fromView(field.messageName)),
             QStringLiteral("N"));
         parser.addOption(columnOptions.back());

@@ -1,5 +1,6 @@
 #include "conversion/ConversionSettings.h"
 
+#include "conversion/FieldSource.h"
 #include "settings/SettingsFile.h"
 #include "text/TextRules.h"
 
@@ -200,7 +201,7 @@ std::array<std::int64_t, fieldCount> columnNumbers(const ConversionSettings& set
 {
     std::array<std::int64_t, fieldCount> columns{};
     for (std::size_t i = 0; i < fieldCount; ++i)
-        columns[i] = text::textToInteger(settings.columns[i].toStdString());
+        columns[i] = parseFieldSource(settings.columns[i]).firstColumn();
     return columns;
 }
 
@@ -216,6 +217,20 @@ QString checkColumns(const std::array<std::int64_t, fieldCount>& columns, std::i
                 .arg(name);
     }
     return {};
+}
+
+QString checkColumns(const ExportPlan& plan, std::int64_t columnCount)
+{
+    // Each field is checked by its largest column when that is too large, else by its first,
+    // so that the messages and their order stay those of plain column numbers.
+    std::array<std::int64_t, fieldCount> checked = plan.columns;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        for (const std::int64_t column : plan.moreColumns[i]) {
+            if (column > columnCount)
+                checked[i] = std::max(checked[i], column);
+        }
+    }
+    return checkColumns(checked, columnCount);
 }
 
 std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker)
@@ -239,7 +254,16 @@ ExportPlan uncheckedPlan(const ConversionSettings& settings, std::size_t startRo
                          std::string_view separator)
 {
     ExportPlan plan;
-    plan.columns = columnNumbers(settings);
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        FieldSource source = parseFieldSource(settings.columns[i]);
+        if (source.fixedValue) {
+            plan.fixedValues[i] = asOneField(std::move(*source.fixedValue));
+            continue;
+        }
+        plan.columns[i] = source.firstColumn();
+        if (source.columns.size() > 1)
+            plan.moreColumns[i].assign(source.columns.begin() + 1, source.columns.end());
+    }
     plan.startRow = startRow;
     plan.noHeading = settings.noHeading;
     plan.separator = std::string(separator);
@@ -253,10 +277,8 @@ PreparedExport prepareExport(const ConversionSettings& settings, std::size_t sta
                              std::string_view separator, std::int64_t columnCount)
 {
     PreparedExport prepared;
-    prepared.plan.columns = columnNumbers(settings);
-    prepared.error = checkColumns(prepared.plan.columns, columnCount);
-    if (prepared.error.isEmpty())
-        prepared.plan = uncheckedPlan(settings, startRow, separator);
+    prepared.plan = uncheckedPlan(settings, startRow, separator);
+    prepared.error = checkColumns(prepared.plan, columnCount);
     return prepared;
 }
 

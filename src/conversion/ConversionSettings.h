@@ -22,7 +22,7 @@
 namespace zaldora {
 
 struct ConversionSettings {
-    // The column numbers as typed, in record order; empty or 0: not mapped.
+    // The mapping fields as typed, in record order (see FieldSource.h); empty or 0: not mapped.
     std::array<QString, fieldCount> columns;
     QString separator = QStringLiteral(";"); // as typed: "\t" stands for a tab
     int encodingRow = 0;                     // a row of the encoding menu; -1: none
@@ -123,6 +123,9 @@ std::array<std::int64_t, fieldCount> columnNumbers(const ConversionSettings& set
 // The column checks in record order; the message of the first column number that is larger
 // than `columnCount` or negative, the empty text when every number passes.
 QString checkColumns(const std::array<std::int64_t, fieldCount>& columns, std::int64_t columnCount);
+
+// The same for a plan, whose fields may join several columns: each of them is checked.
+QString checkColumns(const ExportPlan& plan, std::int64_t columnCount);
 
 // ---- The export plan ---------------------------------------------------------------------
 

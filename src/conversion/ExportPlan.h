@@ -6,12 +6,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zaldora {
 
 struct ExportPlan {
-    std::array<std::int64_t, fieldCount> columns{}; // 0: not mapped
+    std::array<std::int64_t, fieldCount> columns{}; // 0: not mapped; the first of several
+    // The columns a field joins after its first ("8+9"); empty for a plain column number.
+    // Text fields join the non-blank values with one blank, Betrag takes the first non-blank.
+    std::array<std::vector<std::int64_t>, fieldCount> moreColumns{};
+    // A fixed text for every record ("=RCUR"), with columns[i] 0; tabs and line ends blanked.
+    std::array<std::optional<std::string>, fieldCount> fixedValues{};
     std::size_t startRow = 0; // the heading line; only the lines after it yield records
     // The file has no heading line: the start row (line 1, or the line Datenanfang finds) is
     // the first record.
@@ -24,8 +31,12 @@ struct ExportPlan {
     // there is no heading line to go by.
     std::size_t headingFields = 0;
 
-    // Whether the template's field is filled from the source.
-    bool isMapped(Field field) const { return columns[indexOf(field)] != 0; }
+    // Whether the template's field takes anything: a column or a fixed value.
+    bool isMapped(Field field) const
+    {
+        const std::size_t i = indexOf(field);
+        return columns[i] != 0 || !moreColumns[i].empty() || fixedValues[i].has_value();
+    }
 };
 
 // The first line that can yield a record.

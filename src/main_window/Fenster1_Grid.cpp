@@ -2,6 +2,7 @@
 // choice there writes the column number into the field's text field, as typing it would.
 #include "main_window/Fenster1.h"
 
+#include "conversion/FieldSource.h"
 #include "main_window/LivePlan.h"
 
 #include <QAction>
@@ -9,6 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+
+#include <algorithm>
+#include <array>
 
 namespace zaldora {
 
@@ -43,24 +47,48 @@ QMenu* Fenster1::makeHeadingMenu(int column)
     auto* menu = new QMenu(Listbox1);
     menu->setObjectName(QStringLiteral("headingMenu"));
     const QString number = QString::number(column + 1);
-    // The fields as typed this moment, not as of the live plan's last pause.
-    const auto columns = columnNumbers(formSettings());
     const auto fields = mappingFields();
-    for (std::size_t i = 0; i < fieldCount; ++i) {
+    // The fields as typed this moment, not as of the live plan's last pause.
+    std::array<FieldSource, fieldCount> sources;
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        sources[i] = parseFieldSource(fields[i]->text());
+    const auto takesColumn = [column](const FieldSource& source) {
+        return !source.isFixed()
+               && std::find(source.columns.begin(), source.columns.end(), column + 1)
+                      != source.columns.end();
+    };
+    const auto nameOf = [](std::size_t i) {
         const std::string_view name = fieldTable[i].messageName;
-        QAction* item =
-            menu->addAction(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    };
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        QAction* item = menu->addAction(nameOf(i));
         item->setObjectName(QStringLiteral("headingMenu_") + fields[i]->objectName());
         item->setCheckable(true);
-        item->setChecked(columns[i] == column + 1);
+        item->setChecked(takesColumn(sources[i]));
         QLineEdit* field = fields[i];
-        connect(item, &QAction::toggled, this, [field, number](bool mapped) {
+        connect(item, &QAction::toggled, this, [field, number, column](bool mapped) {
             if (mapped)
                 field->setText(number);
             else
-                field->clear();
+                field->setText(withColumnRemoved(field->text(), column + 1));
         });
     }
+    // A field that takes other columns already can take this one as well: debit and credit,
+    // first and last name, purpose lines.
+    QMenu* adding = menu->addMenu(QStringLiteral("Spalte hinzufügen (+)"));
+    adding->setObjectName(QStringLiteral("headingMenuAdd"));
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const FieldSource& source = sources[i];
+        if (source.isFixed() || source.firstColumn() < 1 || takesColumn(source))
+            continue;
+        QLineEdit* field = fields[i];
+        const QString joined = withColumnAdded(field->text(), column + 1);
+        QAction* item = adding->addAction(nameOf(i) + QStringLiteral(": ") + joined);
+        item->setObjectName(QStringLiteral("headingMenuAdd_") + field->objectName());
+        connect(item, &QAction::triggered, this, [field, joined] { field->setText(joined); });
+    }
+    adding->setEnabled(!adding->isEmpty());
     return menu;
 }
 

@@ -88,16 +88,21 @@ void GridModel::planChanged()
         return;
     if (const ExportPlan* plan = m_live->plan(); plan != nullptr && m_lines != nullptr)
         m_looker.emplace(*plan);
-    const auto& columns = m_live->columns();
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-        if (columns[i] < 1 || columns[i] > m_columns)
-            continue;
-        const int column = static_cast<int>(columns[i] - 1);
+    const ExportPlan& typed = m_live->typedPlan();
+    const auto feed = [this](std::int64_t number, std::size_t i) {
+        if (number < 1 || number > m_columns)
+            return;
+        const int column = static_cast<int>(number - 1);
         auto fed = std::find_if(m_fedColumns.begin(), m_fedColumns.end(),
                                 [column](const FedColumn& c) { return c.column == column; });
         if (fed == m_fedColumns.end())
             fed = m_fedColumns.insert(m_fedColumns.end(), FedColumn{column, {}});
         fed->fields.set(i);
+    };
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        feed(typed.columns[i], i);
+        for (const std::int64_t more : typed.moreColumns[i])
+            feed(more, i);
     }
 }
 

@@ -64,6 +64,9 @@ public:
     // The column numbers in record order as typed (0: not mapped), also while one of them
     // does not fit.
     const std::array<std::int64_t, fieldCount>& columns() const { return m_prepared.plan.columns; }
+    // The whole mapping as typed (columns, joined columns, fixed values), also while a
+    // column number does not fit.
+    const ExportPlan& typedPlan() const { return m_prepared.plan; }
     // The column check's message while a column number does not fit; else empty.
     const QString& error() const { return m_prepared.error; }
     // How the heading line was found, and Datenanfang as typed.

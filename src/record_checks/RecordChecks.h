@@ -20,8 +20,9 @@ namespace zaldora::checks {
 // Which fields have a column; bit i stands for the field of index i.
 using MappedFields = std::bitset<fieldCount>;
 
-// The fields the plan fills from the source.
+// The fields the plan fills: from columns or with a fixed value.
 MappedFields mappedFields(const ExportPlan& plan);
+
 
 // Ordered: the larger is the worse.
 enum class Severity : std::uint8_t { Hint, Error };

@@ -159,8 +159,12 @@ RecordFindings::RecordFindings(ExportPlan plan, std::shared_ptr<RepeatIndex> rep
     m_scratch.resize(fieldsNeeded(m_plan));
     std::int64_t highest = 0;
     for (const FieldInfo& info : fieldTable) {
-        if (m_plan.columns[indexOf(info.field)] > highest) {
-            highest = m_plan.columns[indexOf(info.field)];
+        const std::size_t i = indexOf(info.field);
+        std::int64_t last = m_plan.columns[i];
+        for (const std::int64_t more : m_plan.moreColumns[i])
+            last = std::max(last, more);
+        if (last > highest) {
+            highest = last;
             m_lastColumnField = info.field;
         }
     }

@@ -65,14 +65,14 @@ bool SinglePassExport::settled(std::int64_t columnCount)
     // The checks run again only when the count has grown.
     if (columnCount != m_checkedCount) {
         m_checkedCount = columnCount;
-        m_passed = checkColumns(m_plan.columns, columnCount).isEmpty();
+        m_passed = checkColumns(m_plan, columnCount).isEmpty();
     }
     return m_passed;
 }
 
 QString SinglePassExport::finish(std::int64_t columnCount, bool handOn)
 {
-    QString failed = checkColumns(m_plan.columns, columnCount);
+    QString failed = checkColumns(m_plan, columnCount);
     if (!failed.isEmpty() || !handOn)
         return failed;
     if (!m_writer.finish() || (m_held && !m_held->release()))

@@ -9,7 +9,11 @@ namespace zaldora {
 
 std::size_t fieldsNeeded(const ExportPlan& plan)
 {
-    const std::int64_t highest = *std::max_element(plan.columns.begin(), plan.columns.end());
+    std::int64_t highest = *std::max_element(plan.columns.begin(), plan.columns.end());
+    for (const auto& more : plan.moreColumns) {
+        for (const std::int64_t column : more)
+            highest = std::max(highest, column);
+    }
     return static_cast<std::size_t>(std::max<std::int64_t>(highest, 0));
 }
 
@@ -33,6 +37,49 @@ std::size_t fieldsBetween(std::string_view line, std::span<const std::uint32_t> 
     return found;
 }
 
+// A text without the white space around it.
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// Field i made of several columns: Betrag is the first non-blank value (debit or credit), a
+// text field the non-blank values joined by one blank. A single value is not copied.
+void joinColumns(const ExportPlan& plan, std::size_t i, std::span<const std::string_view> fields,
+                 RecordValues& values)
+{
+    const auto valueAt = [&fields](std::int64_t column) {
+        return column >= 1 && static_cast<std::size_t>(column) <= fields.size()
+                   ? trimmed(fields[static_cast<std::size_t>(column - 1)])
+                   : std::string_view{};
+    };
+    std::string& joined = values.joined[i];
+    joined.clear();
+    std::string_view single;
+    std::size_t parts = 0;
+    const auto take = [&](std::int64_t column) {
+        const std::string_view value = valueAt(column);
+        if (value.empty() || (parts > 0 && i == indexOf(Field::Betrag)))
+            return;
+        if (parts++ == 0) {
+            single = value;
+            return;
+        }
+        if (parts == 2)
+            joined.assign(single);
+        joined += ' ';
+        joined.append(value);
+    };
+    take(plan.columns[i]);
+    for (const std::int64_t column : plan.moreColumns[i])
+        take(column);
+    values[i] = parts > 1 ? std::string_view(joined) : single;
+}
+
 } // namespace
 
 LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view line,
@@ -53,13 +100,21 @@ LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view li
         values[i] = column >= 1 && static_cast<std::size_t>(column) <= found
                         ? scratch[static_cast<std::size_t>(column - 1)]
                         : std::string_view{};
+        if (plan.fixedValues[i])
+            values[i] = *plan.fixedValues[i];
+        else if (!plan.moreColumns[i].empty())
+            joinColumns(plan, i, scratch.first(found), values);
     }
     constexpr std::string_view noBic = "00000000";
     if (values[indexOf(Field::Bic)] == noBic)
         return LineRole::NoBic;
     // A blank line, or a note line with nothing in the mapped columns, would give a
     // template of the account name alone, which the banking app cannot use.
-    if (std::all_of(values.begin(), values.end(), text::isBlank))
+    // A fixed value is in every record, so it does not make a line worth one.
+    bool fromLine = false;
+    for (std::size_t i = 0; i < fieldCount && !fromLine; ++i)
+        fromLine = !plan.fixedValues[i] && !text::isBlank(values[i]);
+    if (!fromLine)
         return LineRole::Empty;
     return LineRole::Record;
 }

@@ -25,12 +25,15 @@ enum class LineRole {
     Empty,         // every mapped field is empty or blank
 };
 
-// The twelve mapped field values of a record, in record order, as views of the line.
-using RecordValues = std::array<std::string_view, fieldCount>;
+// The twelve mapped field values of a record, in record order: views of the line, of the
+// plan's fixed values, or of `joined`, which holds a field made of several columns' values.
+struct RecordValues : std::array<std::string_view, fieldCount> {
+    std::array<std::string, fieldCount> joined;
+};
 
 // The role of source line `row` (0-based) whose text is `line`; for a Record also its values.
 // `scratch` holds the line's leading fields while they are taken (at least as many as the
-// highest mapped column; see fieldsNeeded). `separators`: where the separator (of one byte)
+// highest mapped column; see fieldsNeeded). A field of several columns is made in `values`. `separators`: where the separator (of one byte)
 // stands in the line, when a scan found that already.
 LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view line,
                     std::span<std::string_view> scratch, RecordValues& values,
