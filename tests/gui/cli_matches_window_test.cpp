@@ -114,6 +114,11 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 read as WindowsANSI, tab as \\T, marker in a later line")
             << utf8Tab << "\\T" << 5 << "V1"
             << "" << QStringList{"2", "1", "", "", "", "3"} << "Geschäftskonto Müller";
+        QTest::newRow("Latin 1, fields joined from several columns and fixed values")
+            << latin1 << ";" << 0 << "Vorlage;Name"
+            << "" << QStringList{"1+2", "2+1", "3", "=GENODEF1", "5 + 4", "6+3", "=sepadebit",
+                                 "", "=M-1", "=2025-01-31", "=RCUR", "=DE98ZZZ09999999999"}
+            << "Girokonto";
     }
 
     void bothWriteTheSameBytes()

@@ -3,6 +3,7 @@
 // mapped columns show the record checks' findings, all following the form as the user types;
 // and a heading's menu maps a field to its column.
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
@@ -34,6 +35,7 @@ using zaldora::LineRole;
 using zaldora::LivePlan;
 using zaldora::checks::Problem;
 using zaldora::testing::ScriptedWorld;
+using zaldora::testing::field;
 
 namespace {
 
@@ -250,6 +252,8 @@ private Q_SLOTS:
         QStringList names;
         QStringList checked;
         for (const QAction* item : menu->actions()) {
+            if (item->menu() != nullptr)
+                continue;
             names.append(item->text());
             if (item->isChecked())
                 checked.append(item->text());
@@ -265,6 +269,34 @@ private Q_SLOTS:
         menu->findChild<QAction*>(QStringLiteral("headingMenu_ed_iban"))->trigger();
         QCOMPARE(w->ed_iban->text(), QString());
         QTRY_COMPARE(headings(*w).at(1), QStringLiteral("Spalte 2\nEnd2End-ID"));
+    }
+
+    void aHeadingsMenuAddsItsColumnToAFieldAndTheGridFollows()
+    {
+        ScriptedWorld world;
+        const auto w = previewWindow(world);
+        // Subject from the purpose (column 5) and the name (column 1).
+        const std::unique_ptr<QMenu> menu(w->makeHeadingMenu(0));
+        auto* adding = menu->findChild<QMenu*>(QStringLiteral("headingMenuAdd"));
+        QVERIFY(adding != nullptr);
+        // Only fields that take another column are offered; Klient takes this one already.
+        QVERIFY(adding->findChild<QAction*>(QStringLiteral("headingMenuAdd_ed_klient")) == nullptr);
+        QVERIFY(adding->findChild<QAction*>(QStringLiteral("headingMenuAdd_ed_typ")) == nullptr);
+        QAction* subject = adding->findChild<QAction*>(QStringLiteral("headingMenuAdd_ed_betreff"));
+        QVERIFY(subject != nullptr);
+        QCOMPARE(subject->text(), QStringLiteral("Betreff: 5+1"));
+        subject->trigger();
+        QCOMPARE(field(*w, "ed_betreff")->text(), QStringLiteral("5+1"));
+        QTRY_COMPARE(headings(*w).at(0), QStringLiteral("Spalte 1\nKlient, Betreff"));
+        QCOMPARE(headings(*w).at(4), QStringLiteral("Spalte 5\nBetreff"));
+
+        // Unticking Betreff under column 1 takes that column out and keeps the other.
+        const std::unique_ptr<QMenu> again(w->makeHeadingMenu(0));
+        QAction* betreff = again->findChild<QAction*>(QStringLiteral("headingMenu_ed_betreff"));
+        QVERIFY(betreff->isChecked());
+        betreff->trigger();
+        QCOMPARE(field(*w, "ed_betreff")->text(), QStringLiteral("5"));
+        QTRY_COMPARE(headings(*w).at(0), QStringLiteral("Spalte 1\nKlient"));
     }
 
     void clickingAHeadingOpensItsMenuAndKeepsTheRowSelected()
