@@ -20,7 +20,7 @@ namespace {
 
 const QString settingsOptionName = QStringLiteral("einstellungen");
 const QString quotesOptionName = QStringLiteral("anfuehrungszeichen");
-const QString automatic = QStringLiteral("auto");
+const QString automaticValue = QStringLiteral("auto");
 
 QString fromView(std::string_view text)
 {
@@ -51,7 +51,7 @@ QStringList withOptionalValues(QStringList arguments)
             arguments[i] += QLatin1Char('=');
         } else if (arguments[i] == bareQuotes) {
             arguments[i] += QLatin1Char('=');
-            if (i + 1 < arguments.size() && arguments[i + 1] == automatic)
+            if (i + 1 < arguments.size() && arguments[i + 1] == automaticValue)
                 arguments[i] += arguments.takeAt(i + 1);
         }
     }
@@ -210,6 +210,12 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     const QCommandLineOption convertAmounts(
         QStringLiteral("betraege-umwandeln"),
         QStringLiteral("Beträge umwandeln: „-1.234,56 €“ wird als „-1234.56“ geschrieben."));
+    const QCommandLineOption automatic(
+        QStringLiteral("automatisch"),
+        QStringLiteral("Schlägt vor, was nicht angegeben ist: Encoding, Trennzeichen, "
+                       "Zuordnung der Spalten und Umwandlung der Beträge. Jede Wahl steht in "
+                       "einer Zeile der Standardfehlerausgabe; ein Feld, das sich nicht "
+                       "entscheiden lässt, bleibt leer. Angegebene Optionen gehen vor."));
     parser.addOption(csvQuotes);
     parser.addOption(noHeading);
     parser.addOption(convertAmounts);
@@ -232,6 +238,7 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     parser.addOption(profile);
     parser.addOption(saveProfile);
     parser.addOption(listProfiles);
+    parser.addOption(automatic);
     std::vector<QCommandLineOption> columnOptions;
     columnOptions.reserve(fieldCount);
     for (const FieldInfo& field : fieldTable) {
@@ -309,13 +316,17 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
             !refused.isEmpty())
             return badUsage(refused);
     }
-    const QString automatic = QStringLiteral("auto");
     if (parser.isSet(separator))
         request.separator = parser.value(separator);
-    request.autoSeparator = parser.isSet(separator) && request.separator == automatic;
+    request.automatic = parser.isSet(automatic);
+    // --automatisch chooses what neither an option, a settings file nor a profile gives.
+    const bool proposeReading =
+        request.automatic && !parser.isSet(settingsFile) && !parser.isSet(profile);
+    request.autoSeparator = (parser.isSet(separator) && request.separator == automaticValue)
+                            || (proposeReading && !parser.isSet(separator));
     if (parser.isSet(csvQuotes)) {
         const QString value = parser.value(csvQuotes);
-        if (value == automatic)
+        if (value == automaticValue)
             request.autoQuotes = true;
         else if (value.isEmpty())
             request.csvQuotes = true;
@@ -323,11 +334,13 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
             return badUsage(QStringLiteral("--anfuehrungszeichen steht allein oder als "
                                            "--anfuehrungszeichen auto, nicht mit „%1“.")
                                 .arg(value));
+    } else if (proposeReading) {
+        request.autoQuotes = true;
     }
     request.noHeading = parser.isSet(noHeading);
     request.convertAmounts = parser.isSet(convertAmounts);
     if (parser.isSet(encoding)
-        && parser.value(encoding).compare(automatic, Qt::CaseInsensitive) == 0) {
+        && parser.value(encoding).compare(automaticValue, Qt::CaseInsensitive) == 0) {
         request.autoEncoding = true;
     } else if (parser.isSet(encoding)) {
         const QString name = parser.value(encoding);
@@ -336,6 +349,8 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
             return badUsage(QStringLiteral("Unbekanntes Encoding „%1“; möglich sind %2.")
                                 .arg(name, encodingList.join(QStringLiteral(", "))));
         }
+    } else if (proposeReading) {
+        request.autoEncoding = true;
     }
     if (parser.isSet(startMarker))
         request.startMarker = parser.value(startMarker);

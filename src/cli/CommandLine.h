@@ -41,6 +41,7 @@ struct Request {
     bool autoQuotes = false;        // --anfuehrungszeichen auto: chosen by the file's first bytes
     bool noHeading = false;         // --ohne-ueberschrift
     bool convertAmounts = false;    // --betraege-umwandeln
+    bool automatic = false;         // --automatisch: propose what is not given
     std::optional<QString> startMarker; // "Datenanfang:"
     std::optional<QString> ignoreText;  // "Ignorieren:"
     // The column numbers as typed, in record order (Vorlage first).

@@ -1,6 +1,7 @@
 #include "cli/Conversion.h"
 
 #include "cli/ProfileRun.h"
+#include "cli/AutomaticMapping.h"
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReadingHints.h"
@@ -226,6 +227,8 @@ std::optional<int> startRun(const Request& request, ProgressLine& progress,
         report(progress, refused);
         return SourceUnreadable;
     }
+    if (request.automatic)
+        proposeMappingAutomatically(request, progress, settings, sourcePath);
     if (request.saveProfileAs)
         return saveRunAsProfile(*request.saveProfileAs, sourcePath, progress, settings);
     return std::nullopt;

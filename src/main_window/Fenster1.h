@@ -154,6 +154,8 @@ public:
     // The "Profile" menu: save the form as a profile, and the automatic choice's check mark.
     bool ProfileSave_Action();
     bool ProfileAuto_Action();
+    // "Zuordnung vorschlagen": proposes the mapping of the loaded file in a dialog.
+    bool EditProposeMapping_Action();
     void Laden();
     QString buchung_erzeugen();
     void Programmende();
@@ -223,6 +225,12 @@ private:
     std::optional<ConversionSettings> m_beforeProfile; // the form before the profile applied
     bool m_autoProfile = true;
     QStringList m_reportedBroken;
+    // Shows the proposal dialog for the loaded lines; accepting fills the ticked fields.
+    void proposeMappingForLoad();
+    // After a load: the mapping proposal when all twelve fields are empty, then, once per
+    // file and amount columns, the question whether to convert German amounts.
+    void offerAfterLoad(const QString& path);
+    void offerAmountConversion(const QString& path);
 
     QString f;                    // the current source file; empty: none chosen
     SourceLines zeilen;           // the cleaned lines of the last completed load
@@ -245,6 +253,10 @@ private:
     bool m_noHeading = false;
     // File, encoding row and separator of each load whose hints were offered.
     QStringList m_offeredHints;
+    // File and amount columns of each load whose amount question was asked.
+    QStringList m_offeredAmounts;
+    // Completed loads, so that a load that loaded again (after a hint) offers nothing twice.
+    std::uint64_t m_loads = 0;
 
     Fenster1Services m_services;
     GridModel* m_gridModel = nullptr;

@@ -214,10 +214,14 @@ void Fenster1::Laden()
     m_gridModel->show(&zeilen, trennzeichen, static_cast<int>(std::min(anz_spalten, mostColumns)));
     m_livePlan->setLoaded(&zeilen, trennzeichen, anz_spalten);
     Listbox1->scrollToTop();
+    const std::uint64_t thisLoad = ++m_loads;
 
     if (loaded.unclosedQuote)
         dialogs().showMessage(unclosedQuoteHint(loaded.unclosedQuoteLine));
     offerSourceHints(path, separator);
+    // A hint that was taken loaded the file again, and that load made its own offers.
+    if (m_loads == thisLoad)
+        offerAfterLoad(path);
 }
 
 void Fenster1::offerSourceHints(const QString& path, const std::string& separator)

@@ -34,6 +34,8 @@ void Fenster1::AddMenuHandlers()
                     [this] { return ProfileSave_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("ProfileAuto"), this,
                     [this] { return ProfileAuto_Action(); });
+    bindMenuHandler(menuBar(), QStringLiteral("EditProposeMapping"), this,
+                    [this] { return EditProposeMapping_Action(); });
 
     for (QAction* menuAction : menuBar()->actions()) {
         if (QMenu* menu = menuAction->menu())
@@ -48,7 +50,8 @@ void Fenster1::EnableMenuItems()
 {
     for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue",
                              "OptionCsvQuotes", "OptionConvertAmounts", "OptionCheckSource",
-                             "OptionNoHeading", "ProfileSave", "ProfileAuto"}) {
+                             "OptionNoHeading", "ProfileSave", "ProfileAuto",
+                             "EditProposeMapping"}) {
         if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
             item->setEnabled(true);
     }

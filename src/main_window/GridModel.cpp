@@ -1,6 +1,7 @@
 #include "main_window/GridModel.h"
 
 #include "main_window/FindingTints.h"
+#include "proposals/MappingProposal.h"
 #include "main_window/LivePlan.h"
 #include "record_checks/GermanBanks.h"
 #include "record_checks/HeadingFindings.h"
@@ -234,9 +235,14 @@ QVariant GridModel::cellToolTip(const QModelIndex& index) const
     const checks::MappedFields fields = fieldsOf(index.column());
     QStringList reasons;
     for (const checks::Finding& finding : state.findings) {
-        if (fields.test(indexOf(finding.field)))
-            reasons.append(QStringLiteral("%1: %2").arg(fromView(infoOf(finding.field).messageName),
-                                                        QString::fromStdString(finding.reason())));
+        if (!fields.test(indexOf(finding.field)))
+            continue;
+        reasons.append(QStringLiteral("%1: %2").arg(fromView(infoOf(finding.field).messageName),
+                                                    QString::fromStdString(finding.reason())));
+        const ExportPlan* plan = m_live != nullptr ? m_live->plan() : nullptr;
+        if (const QString remedy = remedyFor(finding.problem, plan != nullptr && plan->convertAmounts);
+            !remedy.isEmpty())
+            reasons.append(remedy);
     }
     // An IBAN's cell also names its bank, after the findings.
     if (fields.test(indexOf(Field::Iban))) {

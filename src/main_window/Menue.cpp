@@ -60,6 +60,8 @@ const std::vector<MenuSpec>& menuTable()
              {"EditCopy", "Kopieren", Qt::CTRL | Qt::Key_C, QAction::NoRole, false},
              {"EditPaste", "Einfügen", Qt::CTRL | Qt::Key_V, QAction::NoRole, false},
              {"EditClear", "Löschen", noShortcut, QAction::NoRole, false},
+             {"EditSeparatorProposal", "-", noShortcut, QAction::NoRole, false},
+             {"EditProposeMapping", "Zuordnung vorschlagen", noShortcut, QAction::NoRole, true},
          }},
         {"OptionenMenu",
          "&Optionen",

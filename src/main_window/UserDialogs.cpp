@@ -4,7 +4,15 @@
 #include "main_window/PlatformLook.h"
 #include "main_window/wBestaetigung.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -147,6 +155,72 @@ std::optional<QString> QtUserDialogs::askText(const QString& title, const QStrin
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<std::vector<bool>>
+QtUserDialogs::confirmMappingProposal(const std::vector<ProposalRow>& rows)
+{
+    QDialog dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("ZuordnungVorschlag"));
+    dialog.setWindowTitle(QStringLiteral("Zuordnung vorschlagen"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro = new QLabel(
+        QStringLiteral("Diese Spalten passen nach Überschrift und Inhalt der Datei zu den "
+                       "Vorlagenfeldern. Übernommen werden die angehakten Felder; wo nichts "
+                       "steht, bleibt das Feld, wie es ist."),
+        &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto* table = new QTableWidget(static_cast<int>(rows.size()), 4, &dialog);
+    table->setObjectName(QStringLiteral("proposalTable"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Feld"), QStringLiteral("Spalte"),
+                                      QStringLiteral("Überschrift"), QStringLiteral("Grund")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const ProposalRow& row = rows[static_cast<std::size_t>(r)];
+        auto* name = new QTableWidgetItem(row.field);
+        if (row.offered) {
+            name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            name->setCheckState(Qt::Checked);
+        } else {
+            name->setFlags(Qt::ItemIsEnabled);
+        }
+        table->setItem(r, 0, name);
+        table->setItem(r, 1, new QTableWidgetItem(row.columns));
+        table->setItem(r, 2, new QTableWidgetItem(row.heading));
+        auto* reason = new QTableWidgetItem(row.reason);
+        reason->setToolTip(row.reason);
+        table->setItem(r, 3, reason);
+        if (!row.offered) {
+            const QColor grey = table->palette().color(QPalette::PlaceholderText);
+            for (int c = 0; c < 4; ++c)
+                table->item(r, c)->setForeground(grey);
+        }
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumSize(720, 380);
+    layout->addWidget(table);
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* take =
+        buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    take->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    std::vector<bool> ticked;
+    for (int r = 0; r < table->rowCount(); ++r)
+        ticked.push_back(rows[static_cast<std::size_t>(r)].offered
+                         && table->item(r, 0)->checkState() == Qt::Checked);
+    return ticked;
 }
 
 } // namespace zaldora

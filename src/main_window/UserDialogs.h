@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 class QProgressDialog;
 class QWidget;
@@ -20,6 +21,14 @@ QString cancelButtonText();
 
 // The answers to the question before saving templates with errors.
 enum class ErrorsAnswer { ShowPreview, SaveAnyway, Cancel };
+// One field of a mapping proposal as the proposal dialog shows it.
+struct ProposalRow {
+    QString field;   // "IBAN"
+    QString columns; // "5", "8+9"; empty when nothing is proposed
+    QString heading; // the columns' headings
+    QString reason;  // why, or why nothing
+    bool offered = false; // whether the field can be taken (and so ticked)
+};
 
 class UserDialogs {
 public:
@@ -46,6 +55,10 @@ public:
     // the user cancelled.
     virtual std::optional<QString> askText(const QString& title, const QString& label,
                                            const QString& suggestion) = 0;
+    // The dialog of a mapping proposal, every offered field ticked at first: for each row
+    // whether it is ticked when the user accepts; none when the user cancels.
+    virtual std::optional<std::vector<bool>>
+    confirmMappingProposal(const std::vector<ProposalRow>& rows) = 0;
     // The wait while the account names are asked for: a small window with a cancel button
     // once the query takes longer than half a second.
     virtual AccountQueryWait& accountQueryWait() = 0;
@@ -80,6 +93,8 @@ public:
     bool askQuestion(const QString& text, const QString& accept, const QString& keep) override;
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& suggestion) override;
+    std::optional<std::vector<bool>>
+    confirmMappingProposal(const std::vector<ProposalRow>& rows) override;
 
 private:
     QWidget* m_parent;

@@ -163,10 +163,10 @@ constexpr Synonym synonyms[] = {
     {Field::Betreff, "communication", 3},
     {Field::Betreff, "mitteilung", 2},
     {Field::Betreff, "buchungstext", 1},
-    {Field::Betreff, "beschreibung", 1},
-    {Field::Betreff, "description", 1},
-    {Field::Betreff, "descrizione", 1},
-    {Field::Betreff, "libelle", 1},
+    {Field::Betreff, "beschreibung", 2},
+    {Field::Betreff, "description", 2},
+    {Field::Betreff, "descrizione", 2},
+    {Field::Betreff, "libelle", 2},
     {Field::Betreff, "text", 1},
     {Field::Betreff, "details", 1},
     {Field::Betreff, "memo", 1},
@@ -262,10 +262,16 @@ constexpr std::string_view dateWords[] = {
 };
 
 // Debit and credit columns: Betrag is the first of them that holds a value.
-constexpr std::string_view debitWords[] = {"soll", "belastung", "debit", "addebito", "ausgang",
-                                           "lastschrift", "ausgaben", "uscite", "sortie"};
-constexpr std::string_view creditWords[] = {"haben", "gutschrift", "credit", "accredito",
-                                            "eingang", "einnahmen", "entrate", "entree"};
+constexpr std::string_view debitWords[] = {
+    "soll",    "belastung", "belastungsbetrag", "debit", "addebito", "ausgang",
+    "ausgaben", "uscite",   "sortie",           "lastschriftbetrag"};
+constexpr std::string_view creditWords[] = {
+    "haben",    "gutschrift", "gutschriftsbetrag", "credit", "accredito", "eingang",
+    "einnahmen", "entrate",   "entree"};
+
+// Words that mark a column about an address, which is no name.
+constexpr std::string_view addressWords[] = {"adresse", "address", "anschrift", "strasse",
+                                             "ort", "plz", "indirizzo", "rue"};
 
 template <std::size_t N>
 bool holdsAny(std::string_view heading, const std::string_view (&words)[N])
@@ -551,6 +557,8 @@ private:
                 if ((f == Field::Klientenname || f == Field::Betreff) && holdsAny(name, dateWords)
                     && best[i] < 6)
                     continue;
+                if (f == Field::Klientenname && holdsAny(name, addressWords))
+                    continue;
                 candidates[i].emplace_back(best[i], c);
             }
         }
@@ -736,7 +744,9 @@ private:
                 if (c < row.size() && !trimmed(row[c]).empty())
                     withDecimals += isAmountText(trimmed(row[c]), true);
             }
-            return s.share(withDecimals) >= mostly;
+            // Whole amounts ("400") count among amounts with decimals, not alone: a column of
+            // whole numbers may hold anything.
+            return s.share(s.amounts) >= mostly && s.share(withDecimals) >= 0.5;
         });
         if (found.size() == 2) {
             // Debit and credit: in each line just one of the two holds the amount.
@@ -906,8 +916,10 @@ HintQuestion amountQuestion(const std::vector<std::int64_t>& columns)
             QStringLiteral("Beträge umwandeln"), QStringLiteral("Wie eingestellt lassen")};
 }
 
-QString amountOptionRemedy()
+QString remedyFor(checks::Problem problem, bool convertingAmounts)
 {
+    if (problem != checks::Problem::AmountComma || convertingAmounts)
+        return {};
     return QStringLiteral("Abhilfe: Optionen › Beträge umwandeln (1.234,56 → 1234.56)");
 }
 

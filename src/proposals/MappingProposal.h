@@ -6,6 +6,7 @@
 #include "conversion/Fields.h"
 #include "conversion/ReadingHints.h"
 #include "csv_input/SourceLines.h"
+#include "record_checks/RecordChecks.h"
 
 #include <QString>
 
@@ -71,8 +72,8 @@ bool holdsGermanAmounts(const ColumnSample& sample, const std::vector<std::int64
 // Beträge umwandeln?"
 HintQuestion amountQuestion(const std::vector<std::int64_t>& columns);
 
-// What a finding of an amount in the German form tells the user to do while amount
-// conversion is off: the option that fixes it.
-QString amountOptionRemedy();
+// What a finding's tooltip adds as the way to fix it: for an amount with a decimal comma
+// while amount conversion is off, the option that converts it; else nothing.
+QString remedyFor(checks::Problem problem, bool convertingAmounts);
 
 } // namespace zaldora

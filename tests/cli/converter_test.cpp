@@ -1404,4 +1404,54 @@ TEST_F(ConverterTest, aFileWithoutItsSeparatorIsOneColumn)
     EXPECT_EQ(run({file, "--konto", "Giro", "-o", "-", "--iban", "2"}).exitCode, 3);
 }
 
+// --automatisch alone on a bank-shaped list writes what a careful hand mapping writes, and
+// names each choice; an explicit option wins, and a field it cannot decide stays empty.
+TEST_F(ConverterTest, automaticMappingWritesWhatAHandMappingWritesAndNamesEachChoice)
+{
+    const QString list = source(
+        "Auftragskonto;Verwendungszweck;Name Zahlungsbeteiligter;IBAN Zahlungsbeteiligter;Betrag\n"
+        "DE44500105175407324931;Miete Januar;Hausverwaltung Nord;DE89370400440532013000;-850,00\n"
+        "DE44500105175407324931;Strom;Stadtwerke;DE02120300000000202051;-1.234,56\n"
+        "DE44500105175407324931;Erstattung;Anna Maier;DE02100100100006820101;12,50\n");
+    const Outcome automatic = run({list, "--konto", "Giro", "-o", "-", "--automatisch"});
+    const Outcome byHand =
+        run({list, "--konto", "Giro", "-o", "-", "--encoding", "UTF-8", "--betraege-umwandeln",
+             "--vorlagenname", "3", "--klientenname", "3", "--iban", "4", "--betreff", "2",
+             "--betrag", "5"});
+    EXPECT_EQ(automatic.exitCode, 0);
+    EXPECT_EQ(byHand.exitCode, 0);
+    EXPECT_EQ(automatic.out, byHand.out);
+    EXPECT_EQ(automatic.out.count('\n'), 3);
+    const QStringList said = QString::fromUtf8(automatic.err).split(QLatin1Char('\n'));
+    for (const char* line :
+         {"Encoding: UTF-8", "Trennzeichen: „;“",
+          "Klientenname: Spalte 3 („Name Zahlungsbeteiligter“) – Überschrift; Spalte 1 "
+          "(„Auftragskonto“) gehört zum eigenen Konto",
+          "Betrag: Spalte 5 („Betrag“) – Überschrift", "Typ: keine passende Spalte; bleibt leer",
+          "Beträge umwandeln: ja – die Beträge in Spalte 5 haben die Form 1.234,56"})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(line))) << line << "\n" << automatic.err.constData();
+    // One line per reading choice, per field and for the amounts.
+    EXPECT_EQ(said.size(), 2 + 12 + 1 + 1);
+
+    const Outcome given = run({list, "--konto", "Giro", "-o", "-", "--automatisch", "--iban", "1"});
+    EXPECT_TRUE(given.err.contains("IBAN: 1 – angegeben\n")) << given.err.constData();
+    EXPECT_TRUE(given.out.startsWith("Giro\tHausverwaltung Nord\tHausverwaltung Nord\t"
+                                     "DE44500105175407324931\t"));
+
+    // Amount and balance without a heading: said, not guessed; the field stays empty.
+    const QString balance = source("02.01.2025;Kartenzahlung Supermarkt;-17,22;1.982,78\n"
+                                "03.01.2025;Gehalt Januar Arbeitgeber;2.500,00;4.482,78\n"
+                                "04.01.2025;Miete Wohnung Januar;-850,00;3.632,78\n");
+    const Outcome undecided = run({balance, "--konto", "Giro", "-o", "-", "--automatisch"});
+    EXPECT_EQ(undecided.exitCode, 0);
+    EXPECT_TRUE(undecided.err.contains("Betrag: nicht entschieden: Die Werte passen in Spalte 3 "
+                                       "oder Spalte 4; bleibt leer\n"))
+        << undecided.err.constData();
+    for (const QByteArray& record : undecided.out.split('\n')) {
+        if (!record.isEmpty()) {
+            EXPECT_EQ(record.split('\t').at(6), QByteArray()) << record.constData();
+        }
+    }
+}
+
 } // namespace

@@ -195,6 +195,13 @@ private Q_SLOTS:
         QVERIFY(cell(*w, 5, 3, Qt::ToolTipRole)
                     .toString()
                     .startsWith(findingText("Betrag", Problem::AmountComma)));
+        // The tooltip names the option that fixes a decimal comma, until it is on.
+        QVERIFY(cell(*w, 5, 3, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Abhilfe: Optionen › Beträge umwandeln")));
+        zaldora::testing::choose(*w, QStringLiteral("OptionConvertAmounts"));
+        QVERIFY(!cell(*w, 5, 3, Qt::ToolTipRole).toString().contains(QStringLiteral("Abhilfe")));
+        zaldora::testing::choose(*w, QStringLiteral("OptionConvertAmounts"));
         // A subject with a letter outside the SEPA set (é) is a hint, in another tint.
         const QColor hint = cell(*w, 5, 4, Qt::BackgroundRole).value<QColor>();
         QVERIFY(hint.isValid());

@@ -58,6 +58,10 @@ public:
     QStringList errorQuestions;
     QQueue<ErrorsAnswer> errorAnswers;
     std::vector<std::size_t> confirmedErrors; // the templates with errors per confirmation
+    // Answers to the mapping proposal dialog in turn: the ticks; none (or an empty queue)
+    // cancels it. Each dialog shown leaves its rows here.
+    QQueue<std::optional<std::vector<bool>>> proposalAnswers;
+    std::vector<std::vector<ProposalRow>> proposals;
 
     void showMessage(const QString& text) override { messages.append(text); }
     QString chooseFileToOpen(const QString& startFolder) override
@@ -95,6 +99,12 @@ public:
     {
         questions.append(text + QLatin1Char('|') + accept + QLatin1Char('|') + keep);
         return !questionAnswers.isEmpty() && questionAnswers.dequeue();
+    }
+    std::optional<std::vector<bool>>
+    confirmMappingProposal(const std::vector<ProposalRow>& rows) override
+    {
+        proposals.push_back(rows);
+        return proposalAnswers.isEmpty() ? std::nullopt : proposalAnswers.dequeue();
     }
 };
 
