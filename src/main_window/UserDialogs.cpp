@@ -202,7 +202,8 @@ QtUserDialogs::confirmMappingProposal(const std::vector<ProposalRow>& rows)
     }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumSize(720, 380);
+    // All twelve fields and their reasons at once, without scrolling.
+    table->setMinimumSize(940, 420);
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(&dialog);
