@@ -36,8 +36,8 @@ void Fenster1::proposeMappingForLoad()
 {
     // The heading is where the plan finds it now: Datenanfang as typed this moment.
     m_livePlan->update();
-    const MappingProposal proposal = proposeMapping(
-        sampleColumns(zeilen, trennzeichen, m_livePlan->typedPlan().startRow));
+    const MappingProposal proposal =
+        proposeMapping(sampleColumns(zeilen, trennzeichen, m_livePlan->typedPlan().startRow));
     std::vector<ProposalRow> rows;
     for (const FieldInfo& info : fieldTable) {
         const FieldProposal& field = proposal.of(info.field);

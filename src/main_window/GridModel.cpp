@@ -1,10 +1,10 @@
 #include "main_window/GridModel.h"
 
 #include "main_window/FindingTints.h"
-#include "proposals/MappingProposal.h"
 #include "main_window/LivePlan.h"
 #include "record_checks/GermanBanks.h"
 #include "record_checks/HeadingFindings.h"
+#include "proposals/MappingProposal.h"
 #include "text/TextRules.h"
 
 #include <QColor>
@@ -240,7 +240,8 @@ QVariant GridModel::cellToolTip(const QModelIndex& index) const
         reasons.append(QStringLiteral("%1: %2").arg(fromView(infoOf(finding.field).messageName),
                                                     QString::fromStdString(finding.reason())));
         const ExportPlan* plan = m_live != nullptr ? m_live->plan() : nullptr;
-        if (const QString remedy = remedyFor(finding.problem, plan != nullptr && plan->convertAmounts);
+        if (const QString remedy =
+                remedyFor(finding.problem, plan != nullptr && plan->convertAmounts);
             !remedy.isEmpty())
             reasons.append(remedy);
     }

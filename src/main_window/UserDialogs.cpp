@@ -8,17 +8,17 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPalette>
-#include <QTableWidget>
-#include <QVBoxLayout>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace zaldora {
 

@@ -21,15 +21,6 @@ QString fromView(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // A heading in a form that compares across spellings: small letters, umlauts and accents
 // written out or dropped, every other sign a single blank. "Begünstigter/Zahlungspflichtiger"
 // becomes "beguenstigter zahlungspflichtiger", "Betrag (€)" becomes "betrag".
@@ -239,21 +230,23 @@ constexpr Synonym synonyms[] = {
 
 // Words that mark a column about the user's own account: never the counterparty.
 constexpr std::string_view ownAccountWords[] = {
-    "auftragskonto", "kontoinhaber",  "auftraggeberkonto", "eigenes konto", "eigene iban",
-    "own account",   "account holder", "titulaire",        "titolare",      "mein konto",
+    "auftragskonto", "kontoinhaber",   "auftraggeberkonto", "eigenes konto", "eigene iban",
+    "own account",   "account holder", "titulaire",         "titolare",      "mein konto",
 };
 
 // Words that name the other side of a payment: such a column is never the own account.
 constexpr std::string_view counterpartyWords[] = {
-    "zahlungsbeteiligter", "beguenstigter", "empfaenger", "zahlungsempfaenger", "creditor",
-    "debtor", "beneficiary", "payee", "counterparty", "beneficiaire", "beneficiario",
-    "destinataire", "controparte", "gegenkonto",
+    "zahlungsbeteiligter", "beguenstigter", "empfaenger",
+    "zahlungsempfaenger",  "creditor",      "debtor",
+    "beneficiary",         "payee",         "counterparty",
+    "beneficiaire",        "beneficiario",  "destinataire",
+    "controparte",         "gegenkonto",
 };
 
 // Words that mark a running balance or an amount in another currency: never Betrag.
 constexpr std::string_view balanceWords[] = {
-    "saldo", "kontostand", "balance", "solde", "valutasaldo", "originalbetrag",
-    "basiswaehrung", "fremdwaehrung", "umrechnung",
+    "saldo",          "kontostand",    "balance",       "solde",      "valutasaldo",
+    "originalbetrag", "basiswaehrung", "fremdwaehrung", "umrechnung",
 };
 
 // Words that mark a column of dates or times: a date is no name, no subject.
@@ -263,18 +256,17 @@ constexpr std::string_view dateWords[] = {
 
 // Debit and credit columns: Betrag is the first of them that holds a value.
 constexpr std::string_view debitWords[] = {
-    "soll",    "belastung", "belastungsbetrag", "debit", "addebito", "ausgang",
-    "ausgaben", "uscite",   "sortie",           "lastschriftbetrag"};
-constexpr std::string_view creditWords[] = {
-    "haben",    "gutschrift", "gutschriftsbetrag", "credit", "accredito", "eingang",
-    "einnahmen", "entrate",   "entree"};
+    "soll",    "belastung", "belastungsbetrag", "debit",  "addebito",
+    "ausgang", "ausgaben",  "uscite",           "sortie", "lastschriftbetrag"};
+constexpr std::string_view creditWords[] = {"haben",     "gutschrift", "gutschriftsbetrag",
+                                            "credit",    "accredito",  "eingang",
+                                            "einnahmen", "entrate",    "entree"};
 
 // Words that mark a column about an address, which is no name.
 constexpr std::string_view addressWords[] = {"adresse", "address", "anschrift", "strasse",
-                                             "ort", "plz", "indirizzo", "rue"};
+                                             "ort",     "plz",     "indirizzo", "rue"};
 
-template <std::size_t N>
-bool holdsAny(std::string_view heading, const std::string_view (&words)[N])
+template <std::size_t N> bool holdsAny(std::string_view heading, const std::string_view (&words)[N])
 {
     return std::any_of(std::begin(words), std::end(words),
                        [heading](std::string_view w) { return containsWords(heading, w); });
@@ -312,7 +304,8 @@ bool isDateText(std::string_view value)
 
 bool isBicText(std::string_view value)
 {
-    static const QRegularExpression bic(QStringLiteral("^[A-Z]{6}[A-Z2-9][A-NP-Z0-9](?:[A-Z0-9]{3})?$"));
+    static const QRegularExpression bic(
+        QStringLiteral("^[A-Z]{6}[A-Z2-9][A-NP-Z0-9](?:[A-Z0-9]{3})?$"));
     return bic.match(fromView(value)).hasMatch();
 }
 
@@ -346,7 +339,8 @@ bool isIbanText(std::string_view value)
 
 bool isCreditorIdText(std::string_view value)
 {
-    static const QRegularExpression shape(QStringLiteral("^[A-Z]{2}\\d{2}[A-Z0-9]{3}[A-Z0-9]{3,28}$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^[A-Z]{2}\\d{2}[A-Z0-9]{3}[A-Z0-9]{3,28}$"));
     return shape.match(fromView(value)).hasMatch() && !isIbanText(value)
            && passesCheck(Field::CreditorId, value);
 }
@@ -380,7 +374,8 @@ ColumnStats statsOf(const ColumnSample& sample, std::size_t column)
     std::set<std::string_view> seen;
     double length = 0;
     for (const auto& row : sample.rows) {
-        const std::string_view value = column < row.size() ? trimmed(row[column]) : std::string_view();
+        const std::string_view value =
+            column < row.size() ? text::trimmed(row[column]) : std::string_view();
         stats.filledRows.push_back(!value.empty());
         if (value.empty())
             continue;
@@ -393,10 +388,12 @@ ColumnStats statsOf(const ColumnSample& sample, std::size_t column)
         stats.germanAmounts += isGermanAmount(value);
         stats.dates += isDateText(value);
         stats.creditorIds += isCreditorIdText(value);
-        stats.types += isOneOf(value, {"sepatransfer", "sepadebit", "sepadebitcor1", "sepadebitb2b"});
+        stats.types +=
+            isOneOf(value, {"sepatransfer", "sepadebit", "sepadebitcor1", "sepadebitb2b"});
         stats.sequences += isOneOf(value, {"FRST", "RCUR", "OOFF", "FNAL"});
         stats.withLetters += std::any_of(value.begin(), value.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+                   || static_cast<unsigned char>(c) >= 0x80;
         });
     }
     stats.distinct = seen.size();
@@ -412,17 +409,20 @@ class Proposer {
 public:
     explicit Proposer(const ColumnSample& sample) : m_sample(sample)
     {
-        const std::size_t columns = static_cast<std::size_t>(std::max<std::int64_t>(sample.columnCount, 0));
+        const std::size_t columns =
+            static_cast<std::size_t>(std::max<std::int64_t>(sample.columnCount, 0));
         for (std::size_t c = 0; c < columns; ++c) {
             m_stats.push_back(statsOf(sample, c));
-            const std::string heading = c < sample.heading.size() ? normalisedHeading(sample.heading[c]) : std::string();
+            const std::string heading =
+                c < sample.heading.size() ? normalisedHeading(sample.heading[c]) : std::string();
             m_names.push_back(heading);
         }
         m_hasHeading = !sample.heading.empty();
         // The own account, named so or the same IBAN in every line, is no counterparty.
         for (std::size_t c = 0; c < columnCount(); ++c) {
             const ColumnStats& s = m_stats[c];
-            if (isOwnAccount(c) && (s.share(s.ibans) >= mostly || holdsAny(m_names[c], ownAccountWords)))
+            if (isOwnAccount(c)
+                && (s.share(s.ibans) >= mostly || holdsAny(m_names[c], ownAccountWords)))
                 m_ownAccount.insert(c);
         }
     }
@@ -446,7 +446,8 @@ private:
 
     QString headingOf(std::size_t column) const
     {
-        return column < m_sample.heading.size() ? fromView(trimmed(m_sample.heading[column])) : QString();
+        return column < m_sample.heading.size() ? fromView(text::trimmed(m_sample.heading[column]))
+                                                : QString();
     }
     QString named(std::size_t column) const
     {
@@ -563,8 +564,10 @@ private:
             }
         }
         // Fields that take several columns by their names first: they decide alone.
-        severalNamed(Field::Klientenname, {{"vorname", "nachname"}, {"first name", "last name"},
-                                           {"prenom", "nom"}, {"nome", "cognome"}});
+        severalNamed(Field::Klientenname, {{"vorname", "nachname"},
+                                           {"first name", "last name"},
+                                           {"prenom", "nom"},
+                                           {"nome", "cognome"}});
         numberedColumns(Field::Betreff, {"verwendungszweck", "vwz", "remittance info", "zweck"});
         for (std::size_t i = 0; i < fieldCount; ++i) {
             const Field f = fieldTable[i].field;
@@ -584,7 +587,9 @@ private:
                     if (score == list[0].first)
                         tied.push_back(c);
                 }
-                undecided(f, tied, QStringLiteral("nicht entschieden: Die Überschriften passen gleich gut zu "));
+                undecided(
+                    f, tied,
+                    QStringLiteral("nicht entschieden: Die Überschriften passen gleich gut zu "));
                 continue;
             }
             const std::size_t c = list[0].second;
@@ -593,7 +598,8 @@ private:
                 QStringList own;
                 for (const std::size_t o : m_ownAccount)
                     own.append(named(o));
-                reason += QStringLiteral("; %1 gehört zum eigenen Konto").arg(own.join(QStringLiteral(", ")));
+                reason += QStringLiteral("; %1 gehört zum eigenen Konto")
+                              .arg(own.join(QStringLiteral(", ")));
             }
             choose(f, {c}, reason);
         }
@@ -602,7 +608,8 @@ private:
     }
 
     // First and last name in two columns make one name.
-    void severalNamed(Field f, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs)
+    void severalNamed(Field f,
+                      std::initializer_list<std::pair<std::string_view, std::string_view>> pairs)
     {
         for (const auto& [first, second] : pairs) {
             std::optional<std::size_t> a, b;
@@ -628,7 +635,8 @@ private:
         for (const std::string_view stem : stems) {
             std::vector<std::pair<int, std::size_t>> parts;
             for (std::size_t c = 0; c < columnCount(); ++c) {
-                const QRegularExpressionMatch m = numbered.match(QString::fromStdString(m_names[c]));
+                const QRegularExpressionMatch m =
+                    numbered.match(QString::fromStdString(m_names[c]));
                 if (m.hasMatch() && m.captured(1).toStdString() == stem)
                     parts.emplace_back(m.captured(2).toInt(), c);
             }
@@ -638,7 +646,8 @@ private:
             std::vector<std::size_t> columns;
             for (const auto& part : parts)
                 columns.push_back(part.second);
-            choose(f, columns, QStringLiteral("Überschriften: %1 nummerierte Teile").arg(columns.size()));
+            choose(f, columns,
+                   QStringLiteral("Überschriften: %1 nummerierte Teile").arg(columns.size()));
             return;
         }
     }
@@ -662,13 +671,13 @@ private:
         } else if (!debit.empty() && !credit.empty()) {
             std::vector<std::size_t> all = debit;
             all.insert(all.end(), credit.begin(), credit.end());
-            undecided(Field::Betrag, all, QStringLiteral("nicht entschieden: mehrere Spalten für Soll und Haben: "));
+            undecided(Field::Betrag, all,
+                      QStringLiteral("nicht entschieden: mehrere Spalten für Soll und Haben: "));
         }
     }
 
     // Columns whose values fit `test` in most rows, not yet used and not the own account.
-    template <typename Test>
-    std::vector<std::size_t> columnsWhere(Test test) const
+    template <typename Test> std::vector<std::size_t> columnsWhere(Test test) const
     {
         std::vector<std::size_t> found;
         for (std::size_t c = 0; c < columnCount(); ++c) {
@@ -723,10 +732,11 @@ private:
             amountByValues();
         const bool debits = !open(Field::CreditorId) || !open(Field::MandatsReferenz);
         if (debits) {
-            takeSingle(Field::MandatsDatum, columnsWhere([this](const ColumnStats& s, std::size_t c) {
-                           return s.share(s.dates) >= mostly && (!m_hasHeading || !m_names[c].empty());
-                       }),
-                       QStringLiteral("Werte: Datum in einer Lastschriftliste"));
+            takeSingle(
+                Field::MandatsDatum, columnsWhere([this](const ColumnStats& s, std::size_t c) {
+                    return s.share(s.dates) >= mostly && (!m_hasHeading || !m_names[c].empty());
+                }),
+                QStringLiteral("Werte: Datum in einer Lastschriftliste"));
         }
         if (open(Field::Betreff) && !m_hasHeading)
             subjectByValues();
@@ -741,8 +751,8 @@ private:
                 return false;
             std::size_t withDecimals = 0;
             for (const auto& row : m_sample.rows) {
-                if (c < row.size() && !trimmed(row[c]).empty())
-                    withDecimals += isAmountText(trimmed(row[c]), true);
+                if (c < row.size() && !text::trimmed(row[c]).empty())
+                    withDecimals += isAmountText(text::trimmed(row[c]), true);
             }
             // Whole amounts ("400") count among amounts with decimals, not alone: a column of
             // whole numbers may hold anything.
@@ -782,7 +792,8 @@ private:
             return m_stats[a].averageLength > m_stats[b].averageLength;
         });
         // The longest text is the subject only when it is plainly the longest.
-        if (found.size() > 1 && m_stats[found[1]].averageLength * 1.5 > m_stats[found[0]].averageLength) {
+        if (found.size() > 1
+            && m_stats[found[1]].averageLength * 1.5 > m_stats[found[0]].averageLength) {
             undecided(Field::Betreff, {found[0], found[1]},
                       QStringLiteral("nicht entschieden: zwei lange Texte in "));
             return;
@@ -835,7 +846,7 @@ ColumnSample sampleColumns(const SourceLines& lines, std::string_view separator,
         // A "heading" of dates, amounts and IBANs is the first record of a file without one:
         // its values are no names.
         const auto isValue = [](std::string_view f) {
-            const std::string_view v = trimmed(f);
+            const std::string_view v = text::trimmed(f);
             return isDateText(v) || isAmountText(v, true) || isIbanText(v);
         };
         const auto values = std::count_if(fields.begin(), fields.end(), isValue);
@@ -874,7 +885,7 @@ bool holdsGermanAmounts(const ColumnSample& sample, const std::vector<std::int64
         for (const std::int64_t column : columns) {
             if (column < 1 || static_cast<std::size_t>(column) > row.size())
                 continue;
-            const std::string_view value = trimmed(row[static_cast<std::size_t>(column - 1)]);
+            const std::string_view value = text::trimmed(row[static_cast<std::size_t>(column - 1)]);
             if (value.empty())
                 continue;
             ++values;

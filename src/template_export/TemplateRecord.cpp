@@ -37,16 +37,6 @@ std::size_t fieldsBetween(std::string_view line, std::span<const std::uint32_t> 
     return found;
 }
 
-// A text without the white space around it.
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // Field i made of several columns: Betrag is the first non-blank value (debit or credit), a
 // text field the non-blank values joined by one blank. A single value is not copied.
 void joinColumns(const ExportPlan& plan, std::size_t i, std::span<const std::string_view> fields,
@@ -54,7 +44,7 @@ void joinColumns(const ExportPlan& plan, std::size_t i, std::span<const std::str
 {
     const auto valueAt = [&fields](std::int64_t column) {
         return column >= 1 && static_cast<std::size_t>(column) <= fields.size()
-                   ? trimmed(fields[static_cast<std::size_t>(column - 1)])
+                   ? text::trimmed(fields[static_cast<std::size_t>(column - 1)])
                    : std::string_view{};
     };
     std::string& joined = values.joined[i];

@@ -76,4 +76,7 @@ std::size_t blankControlCharacters(char* text, std::size_t size);
 // a tab as the blank that is written for it.
 std::string escapedControlCharacters(std::string_view text);
 
+// The text without the ASCII white space (blank, tab, line ends) at its start and end.
+std::string_view trimmed(std::string_view text);
+
 } // namespace zaldora::text

@@ -61,12 +61,8 @@ TEST(FieldSources, theHeadingMenuAddsAndRemovesColumns)
         const char* removed;
     };
     const Case cases[] = {
-        {"", 4, "4", ""},
-        {"0", 4, "4", ""},
-        {"3", 4, "3+4", "3"},
-        {"3+4", 4, "3+4", "3"},
-        {"4", 4, "4", ""},
-        {"3+4+5", 4, "3+4+5", "3+5"},
+        {"", 4, "4", ""},           {"0", 4, "4", ""}, {"3", 4, "3+4", "3"},
+        {"3+4", 4, "3+4", "3"},     {"4", 4, "4", ""}, {"3+4+5", 4, "3+4+5", "3+5"},
         {"=RCUR", 4, "4", "=RCUR"},
     };
     for (const Case& c : cases) {
@@ -138,10 +134,9 @@ TEST(FieldSources, aPlainNumberKeepsItsFieldByteForByte)
     // One column is written as the line holds it, blanks and all: only joined values are
     // trimmed.
     const ConversionSettings form = formWith({{Field::Klientenname, "2"}, {Field::Betrag, "6"}});
-    EXPECT_EQ(written(form, clubList, 7),
-              "Giro\t\tMaier\t\t\t\t12,50\t\t\t\t\t\t\n"
-              "Giro\t\t Schulz \t\t\t\t\t\t\t\t\t\t\n"
-              "Giro\t\tVerein e.V.\t\t\t\t \t\t\t\t\t\t\n");
+    EXPECT_EQ(written(form, clubList, 7), "Giro\t\tMaier\t\t\t\t12,50\t\t\t\t\t\t\n"
+                                          "Giro\t\t Schulz \t\t\t\t\t\t\t\t\t\t\n"
+                                          "Giro\t\tVerein e.V.\t\t\t\t \t\t\t\t\t\t\n");
 }
 
 TEST(FieldSources, aFixedValueAloneMakesNoTemplateAndItsTabsBecomeBlanks)

@@ -174,7 +174,8 @@ TEST(MappingProposals, fitTheShapesOfRealExports)
             } else {
                 EXPECT_EQ(got.state, ProposalState::Chosen) << c.name << "\n" << said;
                 EXPECT_EQ(proposal.typed(info.field).toStdString(), wanted->second)
-                    << c.name << "\n" << said;
+                    << c.name << "\n"
+                    << said;
             }
             // Every proposal says why, chosen or not.
             EXPECT_FALSE(got.reason.isEmpty() && got.state != ProposalState::NotFound) << said;

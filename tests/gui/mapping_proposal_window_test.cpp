@@ -33,9 +33,9 @@ const QByteArray paymentList =
     "DE44500105175407324931;Strom;Stadtwerke;DE02120300000000202051;-1.234,56\n"
     "DE44500105175407324931;Erstattung;Anna Maier;DE02100100100006820101;12,50\n";
 
-const char* const fieldNames[] = {"ed_vorlage", "ed_klient",   "ed_iban",     "ed_bic",
-                                  "ed_betreff", "ed_betrag",   "ed_typ",      "ed_end2end",
-                                  "ed_mandref", "ed_manddatum", "ed_folge",   "ed_creditorid"};
+const char* const fieldNames[] = {"ed_vorlage", "ed_klient",    "ed_iban",  "ed_bic",
+                                  "ed_betreff", "ed_betrag",    "ed_typ",   "ed_end2end",
+                                  "ed_mandref", "ed_manddatum", "ed_folge", "ed_creditorid"};
 
 QStringList typedFields(const MainWindow& w)
 {
