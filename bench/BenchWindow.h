@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace zaldora::bench {
 
@@ -24,6 +26,11 @@ public:
     ErrorsAnswer askAboutErrors(const QString&) override { return ErrorsAnswer::SaveAnyway; }
     bool askQuestion(const QString&, const QString&, const QString&) override { return false; }
     std::optional<QString> askText(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::vector<bool>>
+    confirmMappingProposal(const std::vector<ProposalRow>&) override
     {
         return std::nullopt;
     }
