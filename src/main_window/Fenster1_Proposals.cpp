@@ -35,7 +35,8 @@ bool Fenster1::EditProposeMapping_Action()
 void Fenster1::proposeMappingForLoad()
 {
     // The heading is where the plan finds it now: Datenanfang as typed this moment.
-    m_livePlan->update();
+    if (m_livePlan->updatePending())
+        m_livePlan->update();
     const MappingProposal proposal =
         proposeMapping(sampleColumns(zeilen, trennzeichen, m_livePlan->typedPlan().startRow));
     std::vector<ProposalRow> rows;
@@ -95,7 +96,8 @@ void Fenster1::offerAmountConversion(const QString& path)
     const QString offered = path + QLatin1Char('\n') + typedColumns(columns);
     if (m_offeredAmounts.contains(offered))
         return;
-    m_livePlan->update();
+    if (m_livePlan->updatePending())
+        m_livePlan->update();
     if (!holdsGermanAmounts(sampleColumns(zeilen, trennzeichen, m_livePlan->typedPlan().startRow),
                             columns))
         return;
