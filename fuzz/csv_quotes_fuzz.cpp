@@ -1,8 +1,9 @@
 // Fuzzing the loader's CSV quotes. The input's first byte picks the encoding row, the second
 // the separator's length and the size of the pieces the bytes are fed in; the separator's
-// bytes follow, then the file. Whole, in pieces and streamed, the lines must agree; without
-// quotes they must split as under the rule that deletes every quote.
+// bytes follow, then the file. Whole, in pieces, taken as pieces and streamed, the lines
+// must agree; without quotes they must split as under the rule that deletes every quote.
 #include "conversion/Fields.h"
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TextDecoder.h"
 #include "text/TextRules.h"
@@ -66,10 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(whole.unclosedQuote == pieces.unclosedQuote
             && whole.unclosedQuote == scanned.unclosedQuote);
 
+    // Taken as pieces of their own after every feed, as the window's load does.
+    zaldora::SourceLoader loader(encoding, separator, csv);
+    zaldora::PiecedLines taken;
+    for (std::size_t at = 0; at < file.size(); at += piece) {
+        loader.feed(file.substr(at, piece));
+        taken.append(loader.takeCompletedLines(piece));
+    }
+    zaldora::LoadedSource rest = loader.finish();
+    require(rest.columnCount == whole.columnCount && rest.unclosedQuote == whole.unclosedQuote);
+    taken.append(std::move(rest.lines));
+    require(taken.size() == whole.lines.size());
+
     std::int64_t widest = stored.empty() ? 1 : 0;
     for (std::size_t i = 0; i < whole.lines.size(); ++i) {
         const std::string_view line = whole.lines[i];
-        require(line == pieces.lines[i] && line == streamed[i]);
+        require(line == pieces.lines[i] && line == streamed[i] && line == taken[i]);
         require(line.find_first_of("\r\n") == std::string_view::npos);
         const auto count = static_cast<std::int64_t>(zaldora::text::fieldCount(line, stored));
         if (count > 1)

@@ -1,6 +1,7 @@
-// Fuzzing the loader and the field splitter. The input's first byte picks the encoding row,
-// the second the separator's length and the size of the pieces the bytes are fed in; the
-// separator's bytes follow, then the file.
+// Fuzzing the loader, its lines taken in pieces, and the field splitter. The input's first byte
+// picks the encoding row, the second the separator's length and the size of the pieces the bytes
+// are fed in; the separator's bytes follow, then the file.
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TextDecoder.h"
 #include "text/TextRules.h"
@@ -45,6 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(whole.lines.size() == pieces.lines.size());
     require(whole.columnCount == pieces.columnCount);
     require(whole.separator == separator);
+
+    // As the window's load in the background: the completed lines taken as a piece of their
+    // own after every feed, a line still open carried over into the next buffer.
+    zaldora::SourceLoader loader(encoding, separator);
+    zaldora::PiecedLines taken;
+    for (std::size_t at = 0; at < file.size(); at += piece) {
+        loader.feed(file.substr(at, piece));
+        taken.append(loader.takeCompletedLines(piece));
+    }
+    zaldora::LoadedSource rest = loader.finish();
+    require(rest.columnCount == whole.columnCount);
+    taken.append(std::move(rest.lines));
+    require(taken.size() == whole.lines.size());
+    for (std::size_t i = 0; i < whole.lines.size(); ++i)
+        require(taken[i] == whole.lines[i]);
 
     std::int64_t widest = separator.empty() ? 1 : 0;
     std::vector<std::string_view> fields;

@@ -245,7 +245,24 @@ std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::str
     return std::nullopt;
 }
 
+std::optional<std::size_t> lastLineContaining(const PiecedLines& lines, std::string_view marker,
+                                              std::size_t from)
+{
+    if (marker.empty())
+        return std::nullopt;
+    for (std::size_t j = lines.size(); j > from; --j) {
+        if (text::containsText(lines[j - 1], marker))
+            return j - 1;
+    }
+    return std::nullopt;
+}
+
 std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
+{
+    return lastLineContaining(lines, marker).value_or(0);
+}
+
+std::size_t findStartRow(const PiecedLines& lines, std::string_view marker)
 {
     return lastLineContaining(lines, marker).value_or(0);
 }
@@ -292,6 +309,14 @@ PreparedExport prepareExport(const ConversionSettings& settings, const SourceLin
     prepared.plan.headingFields = heading.headingFields;
     prepared.heading = std::move(heading);
     return prepared;
+}
+
+PreparedExport prepareExport(const ConversionSettings& settings, const PiecedLines& lines,
+                             std::string_view separator, std::int64_t columnCount)
+{
+    return prepareExport(
+        settings, findStartRow(lines, textInStoredLines(settings.startMarker, settings, separator)),
+        separator, columnCount);
 }
 
 } // namespace zaldora

@@ -7,6 +7,7 @@
 #include "conversion/ExportPlan.h"
 #include "conversion/Fields.h"
 #include "conversion/HeadingSearch.h"
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/SourceLoader.h"
 
@@ -139,9 +140,13 @@ struct PreparedExport {
 // line it is the first record, else the heading. An empty marker
 // is found in no line. Letter case counts, as in the loader's search for the separator.
 std::size_t findStartRow(const SourceLines& lines, std::string_view marker);
+std::size_t findStartRow(const PiecedLines& lines, std::string_view marker);
 
 // The index of the last of these lines that contains the marker; none for an empty marker.
 std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker);
+// The same among the lines from `from` on, for lines kept in pieces.
+std::optional<std::size_t> lastLineContaining(const PiecedLines& lines, std::string_view marker,
+                                              std::size_t from = 0);
 
 // Finds the start row in source lines handed over in chunks, in file order.
 class StartRowSearch {
@@ -173,6 +178,8 @@ PreparedExport prepareExport(const ConversionSettings& settings, std::size_t sta
 
 // The same with the heading sought in the loaded lines (`heading` tells how).
 PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
+                             std::string_view separator, std::int64_t columnCount);
+PreparedExport prepareExport(const ConversionSettings& settings, const PiecedLines& lines,
                              std::string_view separator, std::int64_t columnCount);
 
 } // namespace zaldora

@@ -2,6 +2,7 @@
 // back to back, and the end offset of each line. No heap string per line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,6 +45,25 @@ public:
         m_text.erase(0, dropped);
         m_ends.clear();
         return dropped;
+    }
+
+    // Moves the complete lines into `piece` (whatever it held is dropped) without copying
+    // their text, and keeps only the text after the last one (a line still being read), in a
+    // fresh buffer with room for `reserveBytes`. Returns the bytes removed from this buffer's
+    // start.
+    std::size_t moveLinesTo(SourceLines& piece, std::size_t reserveBytes)
+    {
+        const std::size_t moved = m_ends.empty() ? 0 : m_ends.back();
+        std::string rest;
+        rest.reserve(std::max(reserveBytes, m_text.size() - moved));
+        rest.append(m_text, moved);
+        m_text.resize(moved);
+        piece.m_text = std::move(m_text);
+        piece.m_ends = std::move(m_ends);
+        piece.m_ends.shrink_to_fit();
+        m_text = std::move(rest);
+        m_ends = {};
+        return moved;
     }
 
     void reserve(std::size_t bytes, std::size_t lines)

@@ -282,6 +282,19 @@ void SourceLoader::forgetCompletedLines()
         m_matchFrom -= dropped;
 }
 
+SourceLines SourceLoader::takeCompletedLines(std::size_t reserveBytes)
+{
+    SourceLines piece;
+    const std::size_t moved = m_result.lines.moveLinesTo(piece, reserveBytes);
+    m_forgottenLines += piece.size();
+    m_lineStart -= moved;
+    if (m_lineHasQuote)
+        m_lastQuote -= moved;
+    if (m_csvQuotes)
+        m_matchFrom -= moved;
+    return piece;
+}
+
 void SourceLoader::decodePiece(std::string_view bytes, bool atEnd)
 {
     std::size_t used = 0;
@@ -532,6 +545,50 @@ LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::str
         return loader->finish();
     } catch (const std::bad_alloc&) {
         return memoryFailure(path);
+    }
+}
+
+namespace {
+
+// Pieces of lines handed over by a load in pieces: large enough that there are few of them,
+// small enough that a piece's spare room is little beside the file.
+constexpr std::size_t linesPieceBytes = 8U << 20U;
+
+} // namespace
+
+PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding encoding,
+                                        std::string_view separator, const TakePiece& take,
+                                        const LoadProgress& progress, QuoteRule quotes)
+{
+    SourceLoader loader(encoding, separator, quotes);
+    // A read piece grows by at most this much when decoded; a buffer keeps room for one more
+    // so that it never moves.
+    const std::size_t pieceGrowth = streamPieceBytes * growthOf(encoding);
+    bool first = true;
+    const FileReadEnd end = readFileInPieces(
+        path, streamPieceBytes, {},
+        [&](std::string_view piece) {
+            loader.feed(piece);
+            // The first lines go at once, for the first screenful; then a piece is handed
+            // over when its buffer is nearly full. A line still being read is copied to the
+            // next buffer, so a piece is only taken once some line is complete: a long line
+            // grows in place.
+            if (!loader.completedLines().empty()
+                && (first || loader.pendingBytes() + pieceGrowth > linesPieceBytes)) {
+                first = false;
+                take(loader.takeCompletedLines(linesPieceBytes), loader.columnCount());
+            }
+            return true;
+        },
+        progress);
+    if (std::optional<LoadError> error = errorOf(path, end))
+        return std::move(*error);
+    try {
+        LoadedSource rest = loader.finish();
+        take(std::move(rest.lines), rest.columnCount);
+        return PiecedLoadEnd{rest.columnCount, std::move(rest.separator), rest.unclosedQuote};
+    } catch (const std::bad_alloc&) {
+        return failure(path, readFailureReason(ENOMEM));
     }
 }
 

@@ -113,6 +113,29 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
                               const LoadProgress& progress = {},
                               QuoteRule quotes = QuoteRule::DeleteAll);
 
+// How a load in pieces ended well: the counts that only the whole file gives.
+struct PiecedLoadEnd {
+    // As in LoadedSource.
+    std::int64_t columnCount = 0;
+    std::string separator;
+    bool unclosedQuote = false;
+};
+
+using PiecedLoadResult = std::variant<PiecedLoadEnd, LoadError>;
+
+// Told each piece of lines as it is completed, in file order, with the largest field count
+// so far. The first piece comes as soon as the file's first stretch is read.
+using TakePiece = std::function<void(SourceLines&& piece, std::int64_t columnCount)>;
+
+// Reads the file at `path` as loadSourceFile does, but hands its lines over in pieces of a
+// few megabytes, each in a buffer of its own: the lines of a whole file never stand in one
+// fresh buffer, and whoever takes them can show the first lines while the rest is read.
+// On an error or a cancel the pieces handed over are no file's complete lines.
+PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding encoding,
+                                        std::string_view separator, const TakePiece& take,
+                                        const LoadProgress& progress = {},
+                                        QuoteRule quotes = QuoteRule::DeleteAll);
+
 // Reads the file at `path` once, as loadSourceFile would read it, handing its lines to `take`
 // one at a time: only the line being read is held. A line longer than lineLimitBytes ends
 // the read with an error.
@@ -152,6 +175,12 @@ public:
     // Forgets the completed lines, keeping a line that is still being read; the lines
     // completed later continue the file.
     void forgetCompletedLines();
+    // Hands over the completed lines as a piece of their own, without copying their text,
+    // and goes on in a fresh buffer with room for `reserveBytes`, which holds a line that is
+    // still being read; the lines completed later continue the file.
+    SourceLines takeCompletedLines(std::size_t reserveBytes);
+    // Bytes of text written since the last piece was taken, a line still being read included.
+    std::size_t pendingBytes() const noexcept { return m_result.lines.textBytes(); }
 
 private:
     void decodePiece(std::string_view bytes, bool atEnd);

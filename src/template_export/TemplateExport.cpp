@@ -294,4 +294,20 @@ QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, cons
         others);
 }
 
+QString saveTemplatesFile(const ExportPlan& plan, const PiecedLines& lines, const QString& path,
+                          std::size_t* recordCount)
+{
+    return saveTemplatesFile(path, [&](QIODevice& out) {
+        RecordWriter writer(plan, out);
+        for (const SourceLines& piece : lines.pieces()) {
+            if (!writer.write(piece))
+                break;
+        }
+        const bool written = writer.finish();
+        if (recordCount != nullptr)
+            *recordCount = writer.recordCount();
+        return written;
+    });
+}
+
 } // namespace zaldora

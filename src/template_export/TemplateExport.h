@@ -3,6 +3,7 @@
 #pragma once
 
 #include "conversion/ExportPlan.h"
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
 #include "file_output/FileOutput.h"
 
@@ -82,6 +83,10 @@ bool writeTemplateRecords(const ExportPlan& plan, const SourceLines& lines, QIOD
 QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, const QString& path,
                           std::size_t* recordCount = nullptr,
                           OtherTargets others = OtherTargets::WriteInPlace);
+
+// The same for lines kept in pieces.
+QString saveTemplatesFile(const ExportPlan& plan, const PiecedLines& lines, const QString& path,
+                          std::size_t* recordCount = nullptr);
 
 // The same with the records written into the opened file by `write`; when it returns false,
 // the file is dropped and the message tells of a failed write.

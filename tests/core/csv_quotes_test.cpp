@@ -5,6 +5,7 @@
 #include "template_export/TemplateExport.h"
 #include "text/TextRules.h"
 
+#include "PiecedLoad.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,15 @@ TEST(CsvQuotes, piecesOfEverySizeGiveTheSameLines)
             EXPECT_EQ(pieces.columnCount, whole.columnCount) << c.name << ", pieces of " << piece;
             EXPECT_EQ(pieces.unclosedQuote, whole.unclosedQuote) << c.name;
             EXPECT_EQ(pieces.unclosedQuoteLine, whole.unclosedQuoteLine) << c.name;
+
+            // Taken as pieces of their own after every feed: the same lines in order.
+            const auto taken = piecedload::loadInTakenPieces(c.bytes, SourceEncoding::Utf8,
+                                                             c.separator, piece, QuoteRule::Csv);
+            ASSERT_EQ(taken.lines.size(), whole.lines.size()) << c.name << ", taken " << piece;
+            for (std::size_t i = 0; i < whole.lines.size(); ++i)
+                EXPECT_EQ(taken.lines[i], whole.lines[i]) << c.name << ", taken " << piece;
+            EXPECT_EQ(taken.end.columnCount, whole.columnCount) << c.name;
+            EXPECT_EQ(taken.end.unclosedQuote, whole.unclosedQuote) << c.name;
 
             // Streamed and forgotten after every piece: the same lines in order.
             std::vector<std::string> streamed;

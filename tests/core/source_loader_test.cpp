@@ -4,6 +4,7 @@
 #include "csv_input/SourceLoader.h"
 #include "csv_input/TextDecoder.h"
 
+#include "PiecedLoad.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -122,6 +123,29 @@ TEST(SourceLoader, cleansSplitsAndCountsEveryCase)
         EXPECT_EQ(linesOf(loaded.lines), c.lines) << c.name;
         EXPECT_EQ(loaded.columnCount, c.columns) << c.name;
         EXPECT_EQ(loaded.separator, c.separator) << c.name;
+    }
+}
+
+template <class Lines> std::vector<std::string> linesOfAny(const Lines& lines)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out.emplace_back(lines[i]);
+    return out;
+}
+
+// A load in the background hands the lines over in pieces, each in its own buffer, while a
+// line may still be open: joined, they are the lines of a load at once.
+TEST(SourceLoader, linesTakenAsPiecesJoinToTheWholeLoad)
+{
+    for (const auto& c : loadCases()) {
+        const LoadedSource whole = loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator);
+        for (std::size_t feed = 1; feed <= 5; ++feed) {
+            const auto pieced =
+                piecedload::loadInTakenPieces(c.bytes, SourceEncoding::Utf8, c.separator, feed);
+            EXPECT_EQ(linesOfAny(pieced.lines), linesOf(whole.lines)) << c.name << ", " << feed;
+            EXPECT_EQ(pieced.end.columnCount, whole.columnCount) << c.name << ", " << feed;
+        }
     }
 }
 
@@ -375,6 +399,54 @@ TEST_F(SourceFile, loadsAFileLikeTheSameBytesInMemory)
     EXPECT_EQ(loaded.lines[39999], "M\xC3\xBCller;Anna;39999;\xC3\x84");
     EXPECT_EQ(loaded.columnCount, 4);
     EXPECT_EQ(loaded.separator, ";");
+}
+
+// Over 8 MiB: the first lines come before most of the file is read, the rest in pieces of
+// their own; together they are a whole load's lines.
+TEST_F(SourceFile, loadsInPiecesTheLinesOfAWholeLoadAndTheFirstAtOnce)
+{
+    std::string bytes;
+    for (int i = 0; i < 400000; ++i)
+        bytes += "M\xFCller;\"Anna; B\";" + std::to_string(i) + ";\xC4\r\n";
+    ASSERT_GT(bytes.size(), 9U << 20U);
+    const QString path = write(QStringLiteral("Liste.csv"), bytes);
+    for (const QuoteRule quotes : {QuoteRule::DeleteAll, QuoteRule::Csv}) {
+        const LoadResult whole = loadSourceFile(path, SourceEncoding::Latin1, ";", {}, quotes);
+        ASSERT_TRUE(std::holds_alternative<LoadedSource>(whole));
+        const auto& expected = std::get<LoadedSource>(whole);
+
+        PiecedLines lines;
+        std::vector<std::uint64_t> readWhenTaken;
+        std::uint64_t read = 0;
+        const PiecedLoadResult end = loadSourceFileInPieces(
+            path, SourceEncoding::Latin1, ";",
+            [&](SourceLines&& piece, std::int64_t) {
+                readWhenTaken.push_back(read);
+                lines.append(std::move(piece));
+            },
+            [&](std::uint64_t done, std::uint64_t) {
+                read = done;
+                return true;
+            },
+            quotes);
+        ASSERT_TRUE(std::holds_alternative<PiecedLoadEnd>(end));
+        EXPECT_EQ(std::get<PiecedLoadEnd>(end).columnCount, expected.columnCount);
+        EXPECT_EQ(std::get<PiecedLoadEnd>(end).separator, expected.separator);
+        EXPECT_EQ(linesOfAny(lines), linesOf(expected.lines));
+        ASSERT_GE(lines.pieces().size(), 3U);
+        EXPECT_EQ(readWhenTaken.front(), 0U); // taken before the first progress
+        EXPECT_LT(lines.pieces().front().textBytes(), 1U << 20U);
+    }
+}
+
+TEST_F(SourceFile, aLoadInPiecesEndsCancelledWhenTheProgressSaysSo)
+{
+    const QString path = write(QStringLiteral("gross.txt"), std::string(3'000'000, 'x'));
+    const PiecedLoadResult end = loadSourceFileInPieces(
+        path, SourceEncoding::Utf8, ";", [](SourceLines&&, std::int64_t) {},
+        [](std::uint64_t, std::uint64_t) { return false; });
+    ASSERT_TRUE(std::holds_alternative<LoadError>(end));
+    EXPECT_TRUE(std::get<LoadError>(end).cancelled);
 }
 
 TEST_F(SourceFile, reportsProgressUpToTheFileSize)
