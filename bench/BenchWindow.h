@@ -5,6 +5,8 @@
 #include "main_window/Fenster1.h"
 #include "main_window/UserDialogs.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QStringList>
 
 #include <cstdio>
@@ -42,6 +44,13 @@ private:
         void end() override {}
     } wait;
 };
+
+// Lets the window take its background load's news until the load has ended.
+inline void waitForLoad(Fenster1& window)
+{
+    while (window.loadRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 inline Fenster1Services quietServices(NoDialogs& dialogs)
 {

@@ -60,6 +60,7 @@ struct LoadedWindow {
         window->resize(1200, 900);
         window->show();
         window->btn_datei_Action();
+        zaldora::bench::waitForLoad(*window);
         const auto fields = window->mappingFields();
         for (int i = 0; i < 10; ++i)
             fields[static_cast<std::size_t>(i)]->setText(QString::number(i + 1));
@@ -78,7 +79,7 @@ const char* const markers[] = {"E2E-0;", "Kontoauszug", "GmbH"};
 
 void startRow(benchmark::State& state)
 {
-    const zaldora::SourceLines& lines = loaded().window->loadedLines();
+    const zaldora::PiecedLines& lines = loaded().window->loadedLines();
     const std::string marker = markers[state.range(0)];
     std::size_t row = 0;
     for (auto _ : state) {

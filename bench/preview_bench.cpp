@@ -18,9 +18,9 @@ constexpr std::size_t lineCount = 1'000'000;
 
 // A bank export of transfers: every fifth with a German amount (an error), every seventh
 // negative (a hint), every hundredth a closing-balance line that is ignored.
-const zaldora::SourceLines& millionLines()
+const zaldora::PiecedLines& millionLines()
 {
-    static const zaldora::SourceLines lines = [] {
+    static const zaldora::PiecedLines lines = [] {
         zaldora::SourceLines made;
         made.appendLine("Vorlage;Name;IBAN;BIC;Betreff;Betrag");
         for (std::size_t i = 1; i < lineCount; ++i) {
@@ -33,7 +33,9 @@ const zaldora::SourceLines& millionLines()
                                                + ";DE89370400440532013000;COBADEFFXXX;Rechnung " + n
                                                + ";" + amount);
         }
-        return made;
+        zaldora::PiecedLines pieced;
+        pieced.append(std::move(made));
+        return pieced;
     }();
     return lines;
 }
@@ -52,7 +54,7 @@ zaldora::ExportPlan paymentsPlan()
 // What the UI thread does when the plan changes: the model reset and the first slice.
 void BM_OneTurnOfTheSearch(benchmark::State& state)
 {
-    const zaldora::SourceLines& lines = millionLines();
+    const zaldora::PiecedLines& lines = millionLines();
     const zaldora::ExportPlan plan = paymentsPlan();
     zaldora::PreviewModel model;
     for (auto _ : state) {
@@ -66,7 +68,7 @@ BENCHMARK(BM_OneTurnOfTheSearch)->Unit(benchmark::kMillisecond);
 // Every line looked at, in all slices together (the summary's final counts).
 void BM_AllSlices(benchmark::State& state)
 {
-    const zaldora::SourceLines& lines = millionLines();
+    const zaldora::PiecedLines& lines = millionLines();
     const zaldora::ExportPlan plan = paymentsPlan();
     zaldora::PreviewModel model;
     for (auto _ : state) {
@@ -81,7 +83,7 @@ BENCHMARK(BM_AllSlices)->Unit(benchmark::kMillisecond);
 // The cells of a screenful of 40 rows, deep in the file, as a view asks for them.
 void BM_AScreenful(benchmark::State& state)
 {
-    const zaldora::SourceLines& lines = millionLines();
+    const zaldora::PiecedLines& lines = millionLines();
     zaldora::PreviewModel model;
     model.show(&lines, paymentsPlan());
     model.completeNow();
@@ -99,14 +101,16 @@ BENCHMARK(BM_AScreenful)->Unit(benchmark::kMicrosecond);
 
 // One record whose Betreff holds `state.range(0)` MiB, and the account name as long: what
 // one turn of the event loop costs with it. A view must stay under 100 ms per turn.
-const zaldora::SourceLines& longValueLines(std::size_t mebibytes)
+const zaldora::PiecedLines& longValueLines(std::size_t mebibytes)
 {
-    static std::map<std::size_t, zaldora::SourceLines> made;
+    static std::map<std::size_t, zaldora::PiecedLines> made;
     auto [at, added] = made.try_emplace(mebibytes);
     if (added) {
-        at->second.appendLine("Vorlage;Name;IBAN;BIC;Betreff;Betrag");
-        at->second.appendLine("V1;Meier;DE89370400440532013000;COBADEFFXXX;"
-                              + std::string(mebibytes << 20U, 'x') + ";12.50");
+        zaldora::SourceLines lines;
+        lines.appendLine("Vorlage;Name;IBAN;BIC;Betreff;Betrag");
+        lines.appendLine("V1;Meier;DE89370400440532013000;COBADEFFXXX;"
+                         + std::string(mebibytes << 20U, 'x') + ";12.50");
+        at->second.append(std::move(lines));
     }
     return at->second;
 }
@@ -122,7 +126,7 @@ zaldora::ExportPlan longAccountPlan(std::size_t mebibytes)
 void BM_LongValueSearch(benchmark::State& state)
 {
     const auto mebibytes = static_cast<std::size_t>(state.range(0));
-    const zaldora::SourceLines& lines = longValueLines(mebibytes);
+    const zaldora::PiecedLines& lines = longValueLines(mebibytes);
     const zaldora::ExportPlan plan = longAccountPlan(mebibytes);
     zaldora::PreviewModel model;
     for (auto _ : state) {
@@ -137,7 +141,7 @@ BENCHMARK(BM_LongValueSearch)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
 void BM_LongValueRow(benchmark::State& state)
 {
     const auto mebibytes = static_cast<std::size_t>(state.range(0));
-    const zaldora::SourceLines& lines = longValueLines(mebibytes);
+    const zaldora::PiecedLines& lines = longValueLines(mebibytes);
     const zaldora::ExportPlan plan = longAccountPlan(mebibytes);
     zaldora::PreviewModel model;
     for (auto _ : state) {

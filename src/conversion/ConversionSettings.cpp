@@ -299,24 +299,37 @@ PreparedExport prepareExport(const ConversionSettings& settings, std::size_t sta
     return prepared;
 }
 
-PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
-                             std::string_view separator, std::int64_t columnCount)
+namespace {
+
+PreparedExport preparedWithHeading(const ConversionSettings& settings, HeadingReport heading,
+                                   std::string_view separator, std::int64_t columnCount)
 {
-    HeadingReport heading =
-        findHeading(lines, textInStoredLines(settings.startMarker, settings, separator),
-                    std::string(separator));
     PreparedExport prepared = prepareExport(settings, heading.startRow, separator, columnCount);
     prepared.plan.headingFields = heading.headingFields;
     prepared.heading = std::move(heading);
     return prepared;
 }
 
+} // namespace
+
+PreparedExport prepareExport(const ConversionSettings& settings, const SourceLines& lines,
+                             std::string_view separator, std::int64_t columnCount)
+{
+    return preparedWithHeading(
+        settings,
+        findHeading(lines, textInStoredLines(settings.startMarker, settings, separator),
+                    std::string(separator)),
+        separator, columnCount);
+}
+
 PreparedExport prepareExport(const ConversionSettings& settings, const PiecedLines& lines,
                              std::string_view separator, std::int64_t columnCount)
 {
-    return prepareExport(
-        settings, findStartRow(lines, textInStoredLines(settings.startMarker, settings, separator)),
-        separator, columnCount);
+    HeadingSearch search(textInStoredLines(settings.startMarker, settings, separator),
+                         std::string(separator));
+    for (const SourceLines& piece : lines.pieces())
+        search.look(piece);
+    return preparedWithHeading(settings, search.report(), separator, columnCount);
 }
 
 } // namespace zaldora

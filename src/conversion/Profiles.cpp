@@ -354,7 +354,8 @@ bool readsAlike(const ConversionSettings& a, const ConversionSettings& b)
 
 // ---- Headings ---------------------------------------------------------------------------------
 
-QStringList headingFields(const SourceLines& lines, const ConversionSettings& settings,
+template <class Lines>
+QStringList headingFields(const Lines& lines, const ConversionSettings& settings,
                           std::string_view loadedSeparator)
 {
     if (lines.empty())
@@ -444,7 +445,8 @@ const Profile* matchingProfile(std::string_view sample, const std::vector<Profil
 
 // ---- A name for a new profile -----------------------------------------------------------------
 
-QString suggestedProfileName(const SourceLines& lines, std::size_t headingRow,
+template <class Lines>
+QString suggestedProfileName(const Lines& lines, std::size_t headingRow,
                              const QString& fileName)
 {
     QStringList preamble;
@@ -462,5 +464,12 @@ QString suggestedProfileName(const SourceLines& lines, std::size_t headingRow,
     }
     return {};
 }
+
+template QStringList headingFields(const SourceLines&, const ConversionSettings&,
+                                   std::string_view);
+template QStringList headingFields(const PiecedLines&, const ConversionSettings&,
+                                   std::string_view);
+template QString suggestedProfileName(const SourceLines&, std::size_t, const QString&);
+template QString suggestedProfileName(const PiecedLines&, std::size_t, const QString&);
 
 } // namespace zaldora

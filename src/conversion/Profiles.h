@@ -5,6 +5,7 @@
 #pragma once
 
 #include "conversion/ConversionSettings.h"
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
 #include "settings/ProfileFiles.h"
 
@@ -78,7 +79,8 @@ bool readsAlike(const ConversionSettings& a, const ConversionSettings& b);
 
 // The fields of the heading line of `lines`, loaded with `settings` and split at
 // `loadedSeparator`: the line Datenanfang finds, or the first.
-QStringList headingFields(const SourceLines& lines, const ConversionSettings& settings,
+template <class Lines>
+QStringList headingFields(const Lines& lines, const ConversionSettings& settings,
                           std::string_view loadedSeparator);
 
 // The same for the first bytes of a file, read as `settings` say.
@@ -100,7 +102,8 @@ const Profile* matchingProfile(std::string_view sample, const std::vector<Profil
 // The bank's name where the file shows one: a "Bank:" line, or a well-known bank's name, in
 // the lines above the heading (row `headingRow`), else in the file's name. Made safe as a
 // profile name; the empty text when none shows.
-QString suggestedProfileName(const SourceLines& lines, std::size_t headingRow,
+template <class Lines>
+QString suggestedProfileName(const Lines& lines, std::size_t headingRow,
                              const QString& fileName);
 
 } // namespace zaldora

@@ -586,7 +586,8 @@ PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding enco
     try {
         LoadedSource rest = loader.finish();
         take(std::move(rest.lines), rest.columnCount);
-        return PiecedLoadEnd{rest.columnCount, std::move(rest.separator), rest.unclosedQuote};
+        return PiecedLoadEnd{rest.columnCount, std::move(rest.separator), rest.unclosedQuote,
+                             rest.unclosedQuoteLine};
     } catch (const std::bad_alloc&) {
         return failure(path, readFailureReason(ENOMEM));
     }

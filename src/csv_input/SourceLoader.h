@@ -119,6 +119,7 @@ struct PiecedLoadEnd {
     std::int64_t columnCount = 0;
     std::string separator;
     bool unclosedQuote = false;
+    std::uint64_t unclosedQuoteLine = 0;
 };
 
 using PiecedLoadResult = std::variant<PiecedLoadEnd, LoadError>;

@@ -1,9 +1,11 @@
 #include "main_window/Fenster1.h"
 
 #include "main_window/AccessiblePopup.h"
+#include "csv_input/BackgroundLoad.h"
 #include "main_window/FormLayout.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
+#include "main_window/LoadProgressStrip.h"
 #include "main_window/PlatformLook.h"
 
 #include <QComboBox>
@@ -582,7 +584,7 @@ QTableView* makeControl(const ControlRow&, QWidget* form, QTableView* Fenster1::
 Fenster1::Fenster1(Fenster1Services services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
-      m_services(std::move(services))
+      zeilen(std::make_unique<PiecedLines>()), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("Fenster1"));
     AttachMenuBar();
@@ -603,7 +605,12 @@ Fenster1::Fenster1(Fenster1Services services, QWidget* parent)
     createProfileNote();
 }
 
-Fenster1::~Fenster1() = default;
+Fenster1::~Fenster1()
+{
+    // The loading threads end before the window they report to.
+    m_load.reset();
+    m_retiringLoads.clear();
+}
 
 void Fenster1::createControls()
 {
@@ -652,6 +659,10 @@ void Fenster1::createControls()
 
     m_gridModel = new GridModel(this);
     Listbox1->setModel(m_gridModel);
+    // Along the grid's foot, over its last rows, while a load runs in the background.
+    m_loadStrip = new LoadProgressStrip(form);
+    form->place(m_loadStrip, QRect(20, 457, 788, 26), LockLeft | LockRight | LockBottom);
+    connect(m_loadStrip, &LoadProgressStrip::cancelRequested, this, &Fenster1::cancelLoad);
     // Everything that shapes the templates, apart from the load itself.
     m_livePlan = new LivePlan([this] { return formSettings(); }, this);
     for (QLineEdit* field : mappingFields())

@@ -4,7 +4,9 @@
 
 #include "banking_bridge/AccountQuery.h"
 #include "conversion/ConversionSettings.h"
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
+#include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
 
 #include <QMainWindow>
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +33,12 @@ class QTableView;
 
 namespace zaldora {
 
+class BackgroundLoad;
 class UserDialogs;
 struct BrokenProfile;
 struct Profile;
 class GridModel;
+class LoadProgressStrip;
 class LivePlan;
 class PreviewWindow;
 
@@ -49,6 +54,11 @@ struct Fenster1Services {
     // The account-name query: its result text, empty on any failure, and whether the user
     // cancelled it.
     std::function<AccountQueryResult(const QStringList&)> accountNames;
+    // A file of this many bytes or more is loaded in the background; a smaller one at once.
+    std::uint64_t backgroundLoadFromBytes = 1U << 20U;
+    // Told on the loading thread after each piece of a background load read (tests hold the
+    // load there); false cancels the load.
+    LoadProgress loadPieceRead;
 };
 
 class Fenster1 : public QMainWindow {
@@ -64,11 +74,16 @@ public:
 
     // ---- What the window has loaded, for reading -------------------------------------
     const QString& sourceFile() const { return f; }
-    const SourceLines& loadedLines() const { return zeilen; }
+    const PiecedLines& loadedLines() const { return *zeilen; }
     std::int64_t loadedLineCount() const { return anz_zeilen; }
     std::int64_t loadedColumnCount() const { return anz_spalten; }
     const std::string& loadSeparator() const { return trennzeichen; }
     const QString& savedAccountRow() const { return kontoname; }
+    // Whether a load runs in the background; until it ends, the grid shows its lines so far
+    // and the values above still describe the load before.
+    bool loadRunning() const { return m_load != nullptr; }
+    // Stops a load running in the background; the file loaded before stays.
+    void cancelLoad();
 
     // ---- Controls, in the order they are created -------------------------------------
     QPushButton* btn_quit = nullptr;
@@ -192,6 +207,26 @@ private:
     void loadChosenFile();
     // Takes back the file of the last completed load as the chosen one, with its name.
     void keepLoadedFile();
+    // Shows the background load just started: its progress, and the grid's lines as they come.
+    void startBackgroundLoad();
+    // Takes what the background load has read since the last look.
+    void takeLoadNews();
+    // A load ended well: its lines become the window's, and what waited for them runs.
+    // Everything that follows a load (hints, a waiting save, the preview) starts here.
+    struct LoadedFile {
+        QString chosen; // as chosen
+        QString label;  // its name as shown
+        QString path;   // full, as read
+    };
+    void loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
+                      const LoadedFile& file, const std::string& separator);
+    // Stops a background load and forgets it: the grid shows the lines before it again.
+    // Returns whether a save waited for it, which then does not run.
+    bool abandonLoad();
+    // Forgets the cancelled loads whose threads have ended.
+    void retireLoads();
+    // What waits for the running load, said beside its progress.
+    QString waitingForLoad() const;
     // Sets the "Optionen" menu's check marks to the reading options.
     void showReadingOptions();
     // After a load of `path` split at `separator` (in effect): asks, once for the same file
@@ -232,8 +267,9 @@ private:
     void offerAfterLoad(const QString& path);
     void offerAmountConversion(const QString& path);
 
-    QString f;                    // the current source file; empty: none chosen
-    SourceLines zeilen;           // the cleaned lines of the last completed load
+    QString f; // the current source file; empty: none chosen
+    // The cleaned lines of the last completed load; never null.
+    std::unique_ptr<PiecedLines> zeilen;
     std::int64_t anz_zeilen = 0;  // number of entries in zeilen
     std::int64_t anz_spalten = 0; // largest field count of a line (1 for a line without separator)
     std::string trennzeichen;     // separator of the last load attempt (UTF-8)
@@ -262,6 +298,25 @@ private:
     GridModel* m_gridModel = nullptr;
     LivePlan* m_livePlan = nullptr;
     QPointer<PreviewWindow> m_preview;
+
+    // The load running in the background, if any: its lines so far, shown in the grid, and
+    // what it was asked for.
+    std::unique_ptr<BackgroundLoad> m_load;
+    // Loads cancelled whose threads have not ended yet.
+    std::vector<std::unique_ptr<BackgroundLoad>> m_retiringLoads;
+    std::unique_ptr<PiecedLines> m_incoming;
+    std::int64_t m_incomingColumns = 0;
+    QString m_incomingFile; // as chosen, and its name as shown
+    QString m_incomingLabel;
+    QString m_incomingPath;
+    std::string m_incomingSeparator; // as typed, in effect
+    std::uint64_t m_loadGeneration = 0;
+    std::uint64_t m_loadDone = 0;
+    std::uint64_t m_loadTotal = 0;
+    int m_earlierScroll = 0;       // the grid's scroll position before the load
+    bool m_saveAfterLoad = false;  // the save command waits for the load
+    std::string m_loadedSeparator; // the one the lines of zeilen are split at
+    LoadProgressStrip* m_loadStrip = nullptr;
 
     void refreshPreview();
     // Which line is the heading and why, with the findings about it, one a line.

@@ -3,6 +3,7 @@
 #include "main_window/Fenster1.h"
 
 #include "main_window/LivePlan.h"
+#include "main_window/LoadProgressStrip.h"
 #include "main_window/PreviewWindow.h"
 #include "main_window/UserDialogs.h"
 #include "record_checks/CheckOutcome.h"
@@ -29,6 +30,12 @@ void Fenster1::btn_save_Action()
         dialogs().showMessage(QStringLiteral("Zuerst Datei auswählen"));
         return;
     }
+    // The templates come from the whole file: the save runs when the load has ended.
+    if (loadRunning()) {
+        m_saveAfterLoad = true;
+        m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
+        return;
+    }
     // Only a written file is confirmed; every other outcome has said what it had to say.
     if (!buchung_erzeugen().isEmpty())
         return;
@@ -45,7 +52,7 @@ QString Fenster1::buchung_erzeugen()
     // the one of the last load attempt, which differs after a failed load with a new separator
     // typed; splitting the loaded lines there would write other records than the grid shows.
     const PreparedExport prepared =
-        prepareExport(formSettings(), zeilen, m_livePlan->separator(), anz_spalten);
+        prepareExport(formSettings(), *zeilen, m_loadedSeparator, anz_spalten);
     if (!prepared.error.isEmpty()) {
         dialogs().showMessage(prepared.error);
         return fehler;
@@ -53,7 +60,7 @@ QString Fenster1::buchung_erzeugen()
     // Templates with errors are saved only when the user says so; without errors nothing is
     // asked, and the save goes on as ever.
     const checks::CheckOutcome outcome =
-        checks::checkLines(prepared.plan, zeilen, prepared.heading, formSettings().startMarker);
+        checks::checkLines(prepared.plan, *zeilen, prepared.heading, formSettings().startMarker);
     if (outcome.hasErrors()) {
         switch (dialogs().askAboutErrors(checks::saveQuestion(outcome))) {
         case ErrorsAnswer::ShowPreview:
@@ -75,7 +82,7 @@ QString Fenster1::buchung_erzeugen()
     if (failure.isEmpty())
         // The window's descriptors are its own connections (the display's among them):
         // /dev/fd/N names no file a user chose.
-        failure = saveTemplatesFile(prepared.plan, zeilen, target, &written,
+        failure = saveTemplatesFile(prepared.plan, *zeilen, target, &written,
                                     OtherTargets::WriteInPlaceExceptDescriptors);
     if (!failure.isEmpty()) {
         dialogs().showMessage(failure);

@@ -3,30 +3,32 @@
 
 #include "conversion/ReadingHints.h"
 #include "conversion/ReadingProposal.h"
+#include "csv_input/BackgroundLoad.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
+#include "main_window/LoadProgressStrip.h"
 #include "main_window/UserDialogs.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
-#include <QProgressDialog>
+#include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <variant>
 
 namespace zaldora {
@@ -35,6 +37,7 @@ namespace {
 
 const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
 const QString earlierDataKept = QStringLiteral(" Die bisher geladenen Daten bleiben unverändert.");
+const QString notSaved = QStringLiteral(" Die Vorlagendatei wurde nicht gespeichert.");
 
 // Only a regular file can be read to its end with a progress to show: a device may never
 // end and a pipe may block the window until something writes into it.
@@ -43,47 +46,6 @@ bool isReadableAsFile(const QString& path)
     const QFileInfo info(path);
     return info.isFile() || info.isDir();
 }
-
-// A progress dialog for a load that takes longer than about half a second; quicker loads
-// show none.
-class LoadProgressDialog {
-public:
-    explicit LoadProgressDialog(QWidget* window) : m_window(window) { m_clock.start(); }
-    ~LoadProgressDialog() { delete m_dialog; }
-    LoadProgressDialog(const LoadProgressDialog&) = delete;
-    LoadProgressDialog& operator=(const LoadProgressDialog&) = delete;
-
-    LoadProgress callback()
-    {
-        return [this](std::uint64_t done, std::uint64_t total) { return update(done, total); };
-    }
-
-private:
-    static constexpr int steps = 1000;
-
-    bool update(std::uint64_t done, std::uint64_t total)
-    {
-        if (m_dialog == nullptr) {
-            if (m_clock.elapsed() < 500 || done >= total)
-                return true;
-            m_dialog = new QProgressDialog(QStringLiteral("Die Datei wird eingelesen …"),
-                                           cancelButtonText(), 0, steps, m_window);
-            m_dialog->setObjectName(QStringLiteral("loadProgress"));
-            m_dialog->setWindowModality(Qt::WindowModal);
-            m_dialog->setMinimumDuration(0);
-            m_dialog->setAutoClose(false);
-            m_dialog->setAutoReset(false);
-            m_dialog->show();
-        }
-        // Setting the value of a modal progress dialog lets it draw and notice the cancel button.
-        m_dialog->setValue(static_cast<int>(done * steps / std::max<std::uint64_t>(total, 1)));
-        return !m_dialog->wasCanceled();
-    }
-
-    QWidget* m_window;
-    QElapsedTimer m_clock;
-    QPointer<QProgressDialog> m_dialog;
-};
 
 // The first local file among dropped data that may be copied, or the empty text. Only ever
 // a copy: a source that honours "move" would take the user's file away.
@@ -169,6 +131,9 @@ void Fenster1::Laden()
     const QuoteRule quotes = formSettings().quoteRule();
     trennzeichen = storedSeparator(separator, quotes);
     const QString path = fullPath(f);
+    // A load still running gives way to this one; the grid shows the file before it again
+    // until this one's first lines come, and a save that waited waits for this one.
+    const bool saveWaited = m_load != nullptr && abandonLoad();
     // After a failed load the chosen file, its name on show and the grid still describe the
     // last file that loaded, so that reloading and saving take that one.
     if (!QFileInfo::exists(f)) {
@@ -187,41 +152,207 @@ void Fenster1::Laden()
         return;
     }
 
+    const SourceEncoding encoding = encodingForRow(pop_Encoding->currentIndex());
+    // A large file is read in the background, its first lines shown at once; a small one is
+    // read before the window draws again, as quickly as a thread would start.
+    if (QFileInfo(f).size() >= static_cast<qint64>(m_services.backgroundLoadFromBytes)) {
+        m_incomingFile = f;
+        m_incomingLabel = StaticText3->text();
+        m_incomingPath = path;
+        m_incomingSeparator = separator;
+        const std::uint64_t generation = ++m_loadGeneration;
+        m_load = std::make_unique<BackgroundLoad>(
+            BackgroundLoad::Request{path, encoding, separator, quotes},
+            [this, generation] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation] {
+                        if (generation == m_loadGeneration)
+                            takeLoadNews();
+                        else
+                            retireLoads();
+                    },
+                    Qt::QueuedConnection);
+            },
+            m_services.loadPieceRead);
+        m_saveAfterLoad = saveWaited;
+        startBackgroundLoad();
+        return;
+    }
+
     // The file is read into fresh storage; the lines, counts and grid change only when the
     // whole file has been read.
-    LoadResult result = [&] {
-        LoadProgressDialog progress(this);
-        return loadSourceFile(path, encodingForRow(pop_Encoding->currentIndex()), separator,
-                              progress.callback(), quotes);
-    }();
+    auto lines = std::make_unique<PiecedLines>();
+    const PiecedLoadResult result = loadSourceFileInPieces(
+        path, encoding, separator,
+        [&lines](SourceLines&& piece, std::int64_t) { lines->append(std::move(piece)); }, {},
+        quotes);
     if (const auto* error = std::get_if<LoadError>(&result)) {
-        if (!error->cancelled)
-            dialogs().showMessage(error->message + earlierDataKept);
+        dialogs().showMessage(error->message + earlierDataKept);
         keepLoadedFile();
         return;
     }
-    auto& loaded = std::get<LoadedSource>(result);
-    m_loadedFile = f;
-    m_loadedFileLabel = StaticText3->text();
-    zeilen = std::move(loaded.lines);
-    anz_zeilen = static_cast<std::int64_t>(zeilen.size());
-    anz_spalten = loaded.columnCount;
+    m_saveAfterLoad = saveWaited;
+    loadFinished(std::move(lines), std::get<PiecedLoadEnd>(result),
+                 LoadedFile{f, StaticText3->text(), path}, separator);
+}
 
-    // All columns get the same width. The model's reset gives every column the default size.
-    Listbox1->horizontalHeader()->setDefaultSectionSize(
-        GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
+void Fenster1::startBackgroundLoad()
+{
+    m_incoming = std::make_unique<PiecedLines>();
+    m_incomingColumns = 0;
+    m_loadDone = 0;
+    m_loadTotal = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(f).size(), 0));
+    m_earlierScroll = Listbox1->verticalScrollBar()->value();
+    m_loadStrip->showProgress(0, m_loadTotal, waitingForLoad());
+    m_loadStrip->show();
+    m_loadStrip->raise();
+    // The preview says that it waits.
+    refreshPreview();
+}
+
+void Fenster1::takeLoadNews()
+{
+    if (m_load == nullptr)
+        return;
+    BackgroundLoad::News news = m_load->take();
+    const bool first = m_incoming->empty();
+    for (SourceLines& piece : news.pieces)
+        m_incoming->append(std::move(piece));
+    m_incomingColumns = news.columnCount;
+    m_loadDone = news.done;
+    m_loadTotal = news.total;
+    if (news.end) {
+        m_load.reset(); // its thread has ended
+        m_loadStrip->hide();
+        if (const auto* error = std::get_if<LoadError>(&*news.end)) {
+            const bool saveWaited = abandonLoad();
+            if (!error->cancelled)
+                dialogs().showMessage(error->message + earlierDataKept
+                                      + (saveWaited ? notSaved : QString()));
+            keepLoadedFile();
+            return;
+        }
+        loadFinished(std::move(m_incoming), std::get<PiecedLoadEnd>(*news.end),
+                     LoadedFile{m_incomingFile, m_incomingLabel, m_incomingPath},
+                     m_incomingSeparator);
+        return;
+    }
+    m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
+    if (m_incoming->empty())
+        return;
     constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
-    m_gridModel->show(&zeilen, trennzeichen, static_cast<int>(std::min(anz_spalten, mostColumns)));
-    m_livePlan->setLoaded(&zeilen, trennzeichen, anz_spalten);
-    Listbox1->scrollToTop();
-    const std::uint64_t thisLoad = ++m_loads;
+    const int columns = static_cast<int>(std::min(m_incomingColumns, mostColumns));
+    if (first) {
+        // The first lines: the grid turns to the new file.
+        Listbox1->horizontalHeader()->setDefaultSectionSize(
+            GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
+        m_gridModel->show(m_incoming.get(), trennzeichen, columns);
+        m_livePlan->setLoaded(m_incoming.get(), trennzeichen, m_incomingColumns);
+        Listbox1->scrollToTop();
+        return;
+    }
+    m_gridModel->linesAdded(columns);
+    m_livePlan->linesAdded(m_incomingColumns);
+}
 
-    if (loaded.unclosedQuote)
-        dialogs().showMessage(unclosedQuoteHint(loaded.unclosedQuoteLine));
-    offerSourceHints(path, separator);
-    // A hint that was taken loaded the file again, and that load made its own offers.
-    if (m_loads == thisLoad)
-        offerAfterLoad(path);
+QString Fenster1::waitingForLoad() const
+{
+    if (m_saveAfterLoad)
+        return QStringLiteral("Gespeichert wird, sobald die Datei ganz eingelesen ist.");
+    return {};
+}
+
+void Fenster1::cancelLoad()
+{
+    if (m_load == nullptr)
+        return;
+    const bool saveWaited = abandonLoad();
+    keepLoadedFile();
+    if (saveWaited)
+        dialogs().showMessage(QStringLiteral("Das Einlesen wurde abgebrochen.") + notSaved);
+}
+
+void Fenster1::retireLoads()
+{
+    // Taking a load's news lets it announce the next, its end among them.
+    std::erase_if(m_retiringLoads, [](std::unique_ptr<BackgroundLoad>& load) {
+        load->take();
+        return load->finished();
+    });
+}
+
+bool Fenster1::abandonLoad()
+{
+    ++m_loadGeneration; // news still on its way is for no load
+    // Its thread stops at its next piece; the window does not wait for it.
+    if (m_load != nullptr) {
+        m_load->cancel();
+        m_retiringLoads.push_back(std::move(m_load));
+    }
+    m_loadStrip->hide();
+    const bool shown = m_incoming != nullptr && m_gridModel->shownLines() == m_incoming.get();
+    // The save waited for the file that did not load.
+    const bool saveWaited = std::exchange(m_saveAfterLoad, false);
+    if (shown) {
+        constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
+        if (m_loadedFile.isEmpty()) {
+            m_gridModel->show(nullptr, {}, 1);
+            m_livePlan->clear();
+        } else {
+            m_gridModel->show(zeilen.get(), m_loadedSeparator,
+                              static_cast<int>(std::min(anz_spalten, mostColumns)));
+            m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten);
+            Listbox1->verticalScrollBar()->setValue(m_earlierScroll);
+        }
+    }
+    m_incoming.reset();
+    refreshPreview();
+    return saveWaited;
+}
+
+void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
+                            const LoadedFile& file, const std::string& separator)
+{
+    // The file read is the chosen one, also when another choice was given up meanwhile.
+    m_loadedFile = file.chosen;
+    m_loadedFileLabel = file.label;
+    keepLoadedFile();
+    const bool shown = lines.get() == m_gridModel->shownLines();
+    zeilen = std::move(lines);
+    anz_zeilen = static_cast<std::int64_t>(zeilen->size());
+    anz_spalten = end.columnCount;
+    m_loadedSeparator = end.separator;
+
+    constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
+    const int columns = static_cast<int>(std::min(anz_spalten, mostColumns));
+    if (shown) {
+        // The grid and the plan show these lines already, scrolled where the user went
+        // meanwhile; Datenanfang has been sought in all but the last.
+        m_gridModel->linesAdded(columns);
+        m_livePlan->linesComplete(anz_spalten);
+    } else {
+        // All columns get the same width. The model's reset gives every column the default
+        // size.
+        Listbox1->horizontalHeader()->setDefaultSectionSize(
+            GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
+        m_gridModel->show(zeilen.get(), trennzeichen, columns);
+        Listbox1->scrollToTop();
+        m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten);
+    }
+
+    const std::uint64_t thisLoad = ++m_loads;
+    if (end.unclosedQuote)
+        dialogs().showMessage(unclosedQuoteHint(end.unclosedQuoteLine));
+    // A hint taken loads the file again, and a waiting save waits for that load too. That
+    // load makes its own offers.
+    offerSourceHints(file.path, separator);
+    if (m_loads == thisLoad && m_load == nullptr)
+        offerAfterLoad(file.path);
+    if (m_saveAfterLoad && m_load == nullptr) {
+        m_saveAfterLoad = false;
+        btn_save_Action();
+    }
 }
 
 void Fenster1::offerSourceHints(const QString& path, const std::string& separator)

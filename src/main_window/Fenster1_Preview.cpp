@@ -23,8 +23,9 @@ void Fenster1::openPreview()
         connect(m_preview, &PreviewWindow::recordChosen, this, &Fenster1::showSourceRow);
         // While it is open it follows every change the plan goes through.
         connect(m_livePlan, &LivePlan::changed, m_preview, [this] { refreshPreview(); });
-        // It opens with the form as it is now, not as it was before the last keystroke.
-        if (m_livePlan->updatePending())
+        // It opens with the form as it is now, not as it was before the last keystroke. A plan
+        // made again shows itself; with no lines yet there is none to make.
+        if (m_livePlan->updatePending() && m_livePlan->hasLoad())
             m_livePlan->update();
         else
             refreshPreview();
@@ -66,6 +67,13 @@ void Fenster1::refreshPreview()
 {
     if (m_preview.isNull())
         return;
+    // The templates come from the whole file.
+    if (loadRunning()) {
+        m_preview->showPlan(
+            nullptr, nullptr,
+            QStringLiteral("Die Vorschau folgt, sobald die Datei ganz eingelesen ist."));
+        return;
+    }
     if (!m_livePlan->hasLoad()) {
         m_preview->setHeading({});
         m_preview->showPlan(nullptr, nullptr, {});

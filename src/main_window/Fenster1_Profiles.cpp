@@ -212,9 +212,9 @@ bool Fenster1::ProfileSave_Action()
     QString suggestion;
     if (!m_loadedFile.isEmpty()) {
         const std::string& separator = m_livePlan->separator();
-        heading = headingFields(zeilen, settings, separator);
+        heading = headingFields(*zeilen, settings, separator);
         suggestion = suggestedProfileName(
-            zeilen, findStartRow(zeilen, textInStoredLines(settings.startMarker, settings, separator)),
+            *zeilen, findStartRow(*zeilen, textInStoredLines(settings.startMarker, settings, separator)),
             m_loadedFile);
     }
     QString name = suggestion;

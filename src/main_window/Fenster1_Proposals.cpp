@@ -38,7 +38,7 @@ void Fenster1::proposeMappingForLoad()
     if (m_livePlan->updatePending())
         m_livePlan->update();
     const MappingProposal proposal =
-        proposeMapping(sampleColumns(zeilen, trennzeichen, m_livePlan->typedPlan().startRow));
+        proposeMapping(sampleColumns(*zeilen, trennzeichen, m_livePlan->typedPlan().startRow));
     std::vector<ProposalRow> rows;
     for (const FieldInfo& info : fieldTable) {
         const FieldProposal& field = proposal.of(info.field);
@@ -98,7 +98,7 @@ void Fenster1::offerAmountConversion(const QString& path)
         return;
     if (m_livePlan->updatePending())
         m_livePlan->update();
-    if (!holdsGermanAmounts(sampleColumns(zeilen, trennzeichen, m_livePlan->typedPlan().startRow),
+    if (!holdsGermanAmounts(sampleColumns(*zeilen, trennzeichen, m_livePlan->typedPlan().startRow),
                             columns))
         return;
     m_offeredAmounts.append(offered);

@@ -50,17 +50,46 @@ QString fromView(std::string_view text)
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void GridModel::show(const SourceLines* lines, std::string_view separator, int columns)
+namespace {
+
+// A view counts rows in int; lines beyond that stay in the export but not on screen.
+int rowsOf(const PiecedLines* lines)
+{
+    constexpr auto most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    return lines == nullptr ? 0 : static_cast<int>(std::min(lines->size(), most));
+}
+
+} // namespace
+
+void GridModel::show(const PiecedLines* lines, std::string_view separator, int columns)
 {
     beginResetModel();
     m_lines = lines;
+    m_rows = rowsOf(lines);
     m_separator.assign(separator);
-    m_columns = columns;
-    m_headed = true;
+    m_headed = lines != nullptr;
+    m_columns = m_headed ? columns : 1;
     m_cachedRow = -1;
     m_cachedFields.clear();
     planChanged();
     endResetModel();
+}
+
+void GridModel::linesAdded(int columns)
+{
+    if (columns > m_columns) {
+        beginInsertColumns({}, m_columns, columns - 1);
+        m_columns = columns;
+        // A column number that did not fit before may feed the new column.
+        planChanged();
+        endInsertColumns();
+    }
+    const int rows = rowsOf(m_lines);
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
 }
 
 void GridModel::followPlan(const LivePlan* live)
@@ -154,14 +183,7 @@ int GridModel::columnWidth(const QString& typed, int gridWidth)
     return static_cast<int>(std::lround(std::min(width, widest)));
 }
 
-int GridModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() || m_lines == nullptr)
-        return 0;
-    // A view counts rows in int; lines beyond that stay in the export but not on screen.
-    constexpr auto most = static_cast<std::size_t>(std::numeric_limits<int>::max());
-    return static_cast<int>(std::min(m_lines->size(), most));
-}
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int GridModel::columnCount(const QModelIndex& parent) const
 {

@@ -4,7 +4,7 @@
 // that give no template and why, and the findings of the record checks, for the rows shown.
 #pragma once
 
-#include "csv_input/SourceLines.h"
+#include "csv_input/PiecedLines.h"
 #include "record_checks/RecordChecks.h"
 #include "record_checks/RecordFindings.h"
 #include "template_export/TemplateRecord.h"
@@ -28,8 +28,14 @@ public:
     explicit GridModel(QObject* parent = nullptr);
 
     // Shows `lines` split at `separator` in `columns` columns headed "Spalte 1" and on.
-    // The lines are not copied: they must stay unchanged until the next call of show().
-    void show(const SourceLines* lines, std::string_view separator, int columns);
+    // The lines are not copied: they may only grow at their end, each time followed by
+    // linesAdded(), until the next call of show(). No lines show the grid before any load.
+    void show(const PiecedLines* lines, std::string_view separator, int columns);
+    // The lines shown; none before any load.
+    const PiecedLines* shownLines() const { return m_lines; }
+    // Shows the lines appended since show() or the last call, and the columns up to
+    // `columns` (a column once shown stays).
+    void linesAdded(int columns);
 
     // Shows each line's role and findings by this plan whenever it changes.
     void followPlan(const LivePlan* live);
@@ -75,7 +81,8 @@ private:
     QVariant cellToolTip(const QModelIndex& index) const;
     QVariant cellBackground(const QModelIndex& index) const;
 
-    const SourceLines* m_lines = nullptr;
+    const PiecedLines* m_lines = nullptr;
+    int m_rows = 0; // the lines shown so far
     std::string m_separator;
     // Before the first load the grid has one column with an empty heading.
     int m_columns = 1;

@@ -25,7 +25,7 @@ void LivePlan::watch(QComboBox* choice)
     connect(choice, &QComboBox::currentTextChanged, this, &LivePlan::scheduleUpdate);
 }
 
-void LivePlan::setLoaded(const SourceLines* lines, std::string separator, std::int64_t columnCount)
+void LivePlan::setLoaded(const PiecedLines* lines, std::string separator, std::int64_t columnCount)
 {
     m_lines = lines;
     m_separator = std::move(separator);
@@ -34,11 +34,37 @@ void LivePlan::setLoaded(const SourceLines* lines, std::string separator, std::i
     update();
 }
 
+void LivePlan::linesAdded(std::int64_t columnCount)
+{
+    m_columnCount = columnCount;
+    // Not put off by the next lines, which come sooner than the pause ends.
+    if (!m_pause.isActive())
+        m_pause.start();
+}
+
+void LivePlan::linesComplete(std::int64_t columnCount)
+{
+    m_columnCount = columnCount;
+    update();
+}
+
+void LivePlan::clear()
+{
+    m_pause.stop();
+    m_lines = nullptr;
+    m_separator.clear();
+    m_columnCount = 0;
+    m_searchedMarker.reset();
+    m_search.reset();
+    m_prepared = {};
+    Q_EMIT changed();
+}
+
 void LivePlan::scheduleUpdate() { m_pause.start(); }
 
-const SourceLines& LivePlan::lines() const
+const PiecedLines& LivePlan::lines() const
 {
-    static const SourceLines none;
+    static const PiecedLines none;
     return m_lines != nullptr ? *m_lines : none;
 }
 
@@ -49,14 +75,19 @@ void LivePlan::update()
         return;
     const ConversionSettings settings = m_settings();
     std::string marker = textInStoredLines(settings.startMarker, settings, m_separator);
+    // Lines only ever come at the end: the same marker is sought in the new ones only.
     if (marker != m_searchedMarker) {
-        m_heading = findHeading(*m_lines, marker, m_separator);
-        m_searchedMarker = std::move(marker);
+        m_search.emplace(marker, m_separator);
+        m_searchedLines = 0;
     }
+    for (; m_searchedLines < m_lines->size(); ++m_searchedLines)
+        m_search->look(m_lines->line(m_searchedLines));
+    m_searchedMarker = std::move(marker);
     m_typedMarker = settings.startMarker;
-    m_prepared = prepareExport(settings, m_heading.startRow, m_separator, m_columnCount);
-    m_prepared.plan.headingFields = m_heading.headingFields;
-    m_prepared.heading = m_heading;
+    const HeadingReport& heading = m_search->report();
+    m_prepared = prepareExport(settings, heading.startRow, m_separator, m_columnCount);
+    m_prepared.plan.headingFields = heading.headingFields;
+    m_prepared.heading = heading;
     Q_EMIT changed();
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "conversion/ConversionSettings.h"
-#include "csv_input/SourceLines.h"
+#include "csv_input/PiecedLines.h"
 
 #include <QObject>
 #include <QString>
@@ -36,9 +36,18 @@ public:
     void watch(QLineEdit* field);
     void watch(QComboBox* choice);
 
-    // A load completed: its lines (not copied: they must stay unchanged until the next call),
-    // the separator they were split at, and their largest field count. Makes the plan at once.
-    void setLoaded(const SourceLines* lines, std::string separator, std::int64_t columnCount);
+    // A load completed, or its first lines came: its lines (not copied: they may only grow
+    // at their end, each time followed by linesAdded(), until the next call), the separator
+    // they were split at, and their largest field count. Makes the plan at once.
+    void setLoaded(const PiecedLines* lines, std::string separator, std::int64_t columnCount);
+    // More lines came, with the largest field count so far. Makes the plan after the pause;
+    // Datenanfang is sought in the new lines only.
+    void linesAdded(std::int64_t columnCount);
+    // The lines are complete, with this largest field count. Makes the plan at once; what
+    // was sought in them stays found.
+    void linesComplete(std::int64_t columnCount);
+    // Forgets the lines: nothing is loaded.
+    void clear();
 
     // Makes the plan after the pause; a later call within the pause moves it on.
     void scheduleUpdate();
@@ -49,8 +58,8 @@ public:
 
     // Whether a load has completed; before that there is no plan.
     bool hasLoad() const { return m_lines != nullptr; }
-    // The lines of the last completed load (none before it).
-    const SourceLines& lines() const;
+    // The lines of the last completed load, or of the running load so far (none before).
+    const PiecedLines& lines() const;
     // The separator the loaded lines were split at, as the writer splits them.
     const std::string& separator() const { return m_separator; }
     std::int64_t columnCount() const { return m_columnCount; }
@@ -70,7 +79,11 @@ public:
     // The column check's message while a column number does not fit; else empty.
     const QString& error() const { return m_prepared.error; }
     // How the heading line was found, and Datenanfang as typed.
-    const HeadingReport& heading() const { return m_heading; }
+    const HeadingReport& heading() const
+    {
+        static const HeadingReport none;
+        return m_search ? m_search->report() : none;
+    }
     const QString& typedMarker() const { return m_typedMarker; }
 
 Q_SIGNALS:
@@ -79,14 +92,16 @@ Q_SIGNALS:
 
 private:
     std::function<ConversionSettings()> m_settings;
-    const SourceLines* m_lines = nullptr;
+    const PiecedLines* m_lines = nullptr;
     std::string m_separator;
     std::int64_t m_columnCount = 0;
     PreparedExport m_prepared;
     // The last search for Datenanfang, valid while neither its text nor the lines change:
     // typing a column number does not search again.
     std::optional<std::string> m_searchedMarker;
-    HeadingReport m_heading;
+    // The search so far, with the lines it went through; a new marker starts a new one.
+    std::optional<HeadingSearch> m_search;
+    std::size_t m_searchedLines = 0;
     QString m_typedMarker;
     QTimer m_pause;
 };

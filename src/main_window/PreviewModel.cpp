@@ -47,7 +47,7 @@ PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent)
     connect(&m_slices, &QTimer::timeout, this, &PreviewModel::lookAtSlice);
 }
 
-void PreviewModel::show(const SourceLines* lines, const std::optional<ExportPlan>& plan)
+void PreviewModel::show(const PiecedLines* lines, const std::optional<ExportPlan>& plan)
 {
     m_slices.stop();
     beginResetModel();

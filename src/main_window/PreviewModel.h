@@ -4,7 +4,7 @@
 #pragma once
 
 #include "conversion/ExportPlan.h"
-#include "csv_input/SourceLines.h"
+#include "csv_input/PiecedLines.h"
 #include "record_checks/RecordFindings.h"
 
 #include <QAbstractTableModel>
@@ -28,7 +28,7 @@ public:
 
     // Shows the records of `lines` by `plan`, sought afresh; no plan shows none. The lines are
     // not copied: they must stay unchanged until the next call of show().
-    void show(const SourceLines* lines, const std::optional<ExportPlan>& plan);
+    void show(const PiecedLines* lines, const std::optional<ExportPlan>& plan);
 
     // Shows only the records with findings, or all.
     void setOnlyWithFindings(bool only);
@@ -65,7 +65,7 @@ private:
     // The row's record, looked at again for the cells shown.
     const checks::RecordFindings& recordOf(int row) const;
 
-    const SourceLines* m_lines = nullptr;
+    const PiecedLines* m_lines = nullptr;
     std::optional<checks::RecordFindings> m_plan; // the sought lines' looker; none: no plan
     std::size_t m_nextLine = 0;
     std::vector<std::size_t> m_recordRows;

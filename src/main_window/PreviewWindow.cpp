@@ -79,7 +79,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     showSummary();
 }
 
-void PreviewWindow::showPlan(const SourceLines* lines, const ExportPlan* plan,
+void PreviewWindow::showPlan(const PiecedLines* lines, const ExportPlan* plan,
                              const QString& problem)
 {
     m_problem = problem;

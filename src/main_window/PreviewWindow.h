@@ -4,7 +4,7 @@
 #pragma once
 
 #include "conversion/ExportPlan.h"
-#include "csv_input/SourceLines.h"
+#include "csv_input/PiecedLines.h"
 
 #include <QWidget>
 
@@ -27,7 +27,7 @@ public:
     // Shows the records of `lines` by `plan`; without a plan none, and `problem` (a column
     // check's message) in place of the summary when it is not empty. The lines are not
     // copied: they must stay unchanged until the next call.
-    void showPlan(const SourceLines* lines, const ExportPlan* plan, const QString& problem);
+    void showPlan(const PiecedLines* lines, const ExportPlan* plan, const QString& problem);
 
     PreviewModel* model() const { return m_model; }
 

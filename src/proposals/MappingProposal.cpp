@@ -835,7 +835,8 @@ private:
 
 } // namespace
 
-ColumnSample sampleColumns(const SourceLines& lines, std::string_view separator,
+template <class Lines>
+ColumnSample sampleColumns(const Lines& lines, std::string_view separator,
                            std::optional<std::size_t> headingRow, std::size_t rowLimit)
 {
     ColumnSample sample;
@@ -933,5 +934,10 @@ QString remedyFor(checks::Problem problem, bool convertingAmounts)
         return {};
     return QStringLiteral("Abhilfe: Optionen › Beträge umwandeln (1.234,56 → 1234.56)");
 }
+
+template ColumnSample sampleColumns(const SourceLines&, std::string_view,
+                                    std::optional<std::size_t>, std::size_t);
+template ColumnSample sampleColumns(const PiecedLines&, std::string_view,
+                                    std::optional<std::size_t>, std::size_t);
 
 } // namespace zaldora

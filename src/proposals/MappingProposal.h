@@ -5,6 +5,7 @@
 
 #include "conversion/Fields.h"
 #include "conversion/ReadingHints.h"
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
 #include "record_checks/RecordChecks.h"
 
@@ -30,7 +31,8 @@ struct ColumnSample {
 // The sample of `lines` split at `separator`: the heading at `headingRow` (none: no heading),
 // and up to `rowLimit` rows after it (from the first line without a heading). Blank lines and
 // lines with far fewer fields than the heading (totals, notes) are left out.
-ColumnSample sampleColumns(const SourceLines& lines, std::string_view separator,
+template <class Lines>
+ColumnSample sampleColumns(const Lines& lines, std::string_view separator,
                            std::optional<std::size_t> headingRow, std::size_t rowLimit = 400);
 
 enum class ProposalState {

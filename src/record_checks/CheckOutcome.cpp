@@ -102,16 +102,40 @@ QString errorSummary(const CheckOutcome& outcome)
     return lines.join(QLatin1Char('\n'));
 }
 
-CheckOutcome checkLines(const ExportPlan& plan, const SourceLines& lines,
-                        const HeadingReport& heading, const QString& typedMarker)
+namespace {
+
+// The checks of the lines `walkAll` hands to a RecordFindings, chunk by chunk.
+template <class WalkAll>
+CheckOutcome checkedLines(const ExportPlan& plan, const HeadingReport& heading,
+                          const QString& typedMarker, const WalkAll& walkAll)
 {
     CheckOutcome outcome;
     RecordFindings findings(plan);
-    findings.walk(lines, [&](std::size_t row) { noteErrors(findings, row, outcome.firstErrors); });
+    const auto onFindings = [&](std::size_t row) {
+        noteErrors(findings, row, outcome.firstErrors);
+    };
+    walkAll([&](const SourceLines& chunk) { findings.walk(chunk, onFindings); });
     outcome.tally = findings.tally();
     outcome.heading = headingFindings(heading, typedMarker);
     outcome.headingLine = headingExplanation(heading, typedMarker);
     return outcome;
+}
+
+} // namespace
+
+CheckOutcome checkLines(const ExportPlan& plan, const SourceLines& lines,
+                        const HeadingReport& heading, const QString& typedMarker)
+{
+    return checkedLines(plan, heading, typedMarker, [&](const auto& walk) { walk(lines); });
+}
+
+CheckOutcome checkLines(const ExportPlan& plan, const PiecedLines& lines,
+                        const HeadingReport& heading, const QString& typedMarker)
+{
+    return checkedLines(plan, heading, typedMarker, [&](const auto& walk) {
+        for (const SourceLines& piece : lines.pieces())
+            walk(piece);
+    });
 }
 
 StreamedChecks::StreamedChecks(const ConversionSettings& settings, std::string_view separator)

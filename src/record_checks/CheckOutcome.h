@@ -56,6 +56,8 @@ QString errorSummary(const CheckOutcome& outcome);
 // Checks the lines kept whole by this plan, with the heading as it was found.
 CheckOutcome checkLines(const ExportPlan& plan, const SourceLines& lines,
                         const HeadingReport& heading, const QString& typedMarker);
+CheckOutcome checkLines(const ExportPlan& plan, const PiecedLines& lines,
+                        const HeadingReport& heading, const QString& typedMarker);
 
 // Checks a source read once, a line at a time, while it is converted: a later heading line
 // forgets what came before it, as the export does.

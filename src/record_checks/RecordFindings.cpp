@@ -188,7 +188,8 @@ LineRole RecordFindings::written(std::size_t row, std::string_view line)
     return role;
 }
 
-LineRole RecordFindings::look(const SourceLines& lines, std::size_t row)
+template <class Lines>
+LineRole RecordFindings::lookAfterTheLinesBefore(const Lines& lines, std::size_t row)
 {
     // Only the values matter for the lines between: they are not checked.
     for (std::size_t before = m_repeats->nextRow(); before < row && before < lines.size();
@@ -199,6 +200,16 @@ LineRole RecordFindings::look(const SourceLines& lines, std::size_t row)
             m_repeats->pass(before);
     }
     return look(row, lines[row]);
+}
+
+LineRole RecordFindings::look(const SourceLines& lines, std::size_t row)
+{
+    return lookAfterTheLinesBefore(lines, row);
+}
+
+LineRole RecordFindings::look(const PiecedLines& lines, std::size_t row)
+{
+    return lookAfterTheLinesBefore(lines, row);
 }
 
 // What only the line and the lines before it tell: fewer fields than the heading, and a

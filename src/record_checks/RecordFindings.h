@@ -3,6 +3,7 @@
 // lines through here, so they show what the writer writes and find the same.
 #pragma once
 
+#include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
 #include "record_checks/RecordChecks.h"
 #include "template_export/TemplateRecord.h"
@@ -101,6 +102,7 @@ public:
     // The same for a line of lines kept whole, looking at the lines before it first where
     // that is needed to tell a repeat.
     LineRole look(const SourceLines& lines, std::size_t row);
+    LineRole look(const PiecedLines& lines, std::size_t row);
     const std::shared_ptr<RepeatIndex>& repeats() const noexcept { return m_repeats; }
     // Makes line `row`, with `headingFields` fields, the heading: the templates looked at
     // before are forgotten, as a later heading line drops them from the export.
@@ -118,6 +120,8 @@ public:
     const RecordTally& tally() const noexcept { return m_tally; }
 
 private:
+    template <class Lines>
+    LineRole lookAfterTheLinesBefore(const Lines& lines, std::size_t row);
     LineRole written(std::size_t row, std::string_view line);
     void lineChecks(std::size_t row, std::string_view line);
 

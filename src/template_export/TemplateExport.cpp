@@ -295,19 +295,22 @@ QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, cons
 }
 
 QString saveTemplatesFile(const ExportPlan& plan, const PiecedLines& lines, const QString& path,
-                          std::size_t* recordCount)
+                          std::size_t* recordCount, OtherTargets others)
 {
-    return saveTemplatesFile(path, [&](QIODevice& out) {
-        RecordWriter writer(plan, out);
-        for (const SourceLines& piece : lines.pieces()) {
-            if (!writer.write(piece))
-                break;
-        }
-        const bool written = writer.finish();
-        if (recordCount != nullptr)
-            *recordCount = writer.recordCount();
-        return written;
-    });
+    return saveTemplatesFile(
+        path,
+        [&](QIODevice& out) {
+            RecordWriter writer(plan, out);
+            for (const SourceLines& piece : lines.pieces()) {
+                if (!writer.write(piece))
+                    break;
+            }
+            const bool written = writer.finish();
+            if (recordCount != nullptr)
+                *recordCount = writer.recordCount();
+            return written;
+        },
+        others);
 }
 
 } // namespace zaldora

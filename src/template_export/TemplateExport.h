@@ -86,7 +86,8 @@ QString saveTemplatesFile(const ExportPlan& plan, const SourceLines& lines, cons
 
 // The same for lines kept in pieces.
 QString saveTemplatesFile(const ExportPlan& plan, const PiecedLines& lines, const QString& path,
-                          std::size_t* recordCount = nullptr);
+                          std::size_t* recordCount = nullptr,
+                          OtherTargets others = OtherTargets::WriteInPlace);
 
 // The same with the records written into the opened file by `write`; when it returns false,
 // the file is dropped and the message tells of a failed write.

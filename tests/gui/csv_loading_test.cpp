@@ -21,6 +21,7 @@
 #include <QtTest>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::gridRows;
 using zaldora::testing::ScriptedWorld;
 
 namespace {
@@ -45,20 +46,6 @@ QStringList storedLines(const MainWindow& w)
         lines.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     }
     return lines;
-}
-
-// The grid as the user sees it: every cell of every row, cells of a row joined by "|".
-QStringList gridRows(const MainWindow& w)
-{
-    const auto* model = w.Listbox1->model();
-    QStringList rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->index(r, c).data().toString());
-        rows.append(cells.join(QLatin1Char('|')));
-    }
-    return rows;
 }
 
 QStringList headings(const MainWindow& w)

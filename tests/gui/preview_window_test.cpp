@@ -188,9 +188,11 @@ private Q_SLOTS:
     // length: laid out whole, it froze the window for seconds and took a gigabyte.
     void aLongValueIsCutForItsCellWithItsLengthInTheTooltip()
     {
-        zaldora::SourceLines lines;
-        lines.appendLine("Vorlage;Betreff");
-        lines.appendLine("V1;" + std::string(5'000'000, 'x'));
+        zaldora::SourceLines made;
+        made.appendLine("Vorlage;Betreff");
+        made.appendLine("V1;" + std::string(5'000'000, 'x'));
+        zaldora::PiecedLines lines;
+        lines.append(std::move(made));
         zaldora::ExportPlan plan;
         plan.columns[0] = 1;
         plan.columns[4] = 2;
@@ -394,13 +396,15 @@ private Q_SLOTS:
     // counts come out as when they are all found at once.
     void aLargeFileIsLookedAtInSlicesThatAddUpToTheWhole()
     {
-        zaldora::SourceLines lines;
-        lines.appendLine("Vorlage;Betrag;IBAN;Betreff");
+        zaldora::SourceLines made;
+        made.appendLine("Vorlage;Betrag;IBAN;Betreff");
         for (int i = 0; i < 60000; ++i) {
             const std::string subject = ";DE89370400440532013000;R" + std::to_string(i);
-            lines.appendLine(i % 3 == 0 ? "V;-1.00" + subject
+            made.appendLine(i % 3 == 0 ? "V;-1.00" + subject
                                         : (i % 7 == 0 ? ";;;" : "V;2.00" + subject));
         }
+        zaldora::PiecedLines lines;
+        lines.append(std::move(made));
         zaldora::ExportPlan plan;
         plan.columns[zaldora::indexOf(zaldora::Field::Vorlagenname)] = 1;
         plan.columns[zaldora::indexOf(zaldora::Field::Klientenname)] = 1;

@@ -9,12 +9,14 @@
 #include "main_window/Menue.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QByteArray>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,6 +78,23 @@ inline void open(ScriptedWorld& world, const Fenster1& window, const QString& pa
 {
     world.dialogs.openAnswers.enqueue(path);
     click(window, "btn_datei");
+}
+
+// The grid as the user sees it: every cell of every row, cells of a row joined by "|".
+inline QStringList gridRows(const QWidget& window)
+{
+    QStringList rows;
+    const auto* grid = control<QAbstractItemView>(window, "Listbox1");
+    if (grid == nullptr)
+        return rows;
+    const QAbstractItemModel* model = grid->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->index(r, c).data().toString());
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
 }
 
 // Writes `bytes` to `name` in `dir` and gives the file's full path.
