@@ -69,7 +69,10 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     closeKey->setContext(Qt::WindowShortcut);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
-    connect(m_model, &PreviewModel::progressed, this, &PreviewWindow::showSummary);
+    connect(m_model, &PreviewModel::progressed, this, [this] {
+        showSummary();
+        fitColumns();
+    });
     connect(chk_findingsOnly, &QCheckBox::toggled, m_model, &PreviewModel::setOnlyWithFindings);
     connect(btn_save, &QPushButton::clicked, this, &PreviewWindow::saveRequested);
     connect(tbl_records, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -85,17 +88,30 @@ void PreviewWindow::showPlan(const PiecedLines* lines, const ExportPlan* plan,
     m_problem = problem;
     m_model->show(lines, plan != nullptr ? std::optional<ExportPlan>(*plan) : std::nullopt);
     showSummary();
-    if (!m_sized && m_model->rowCount() > 0) {
-        tbl_records->resizeColumnsToContents();
-        // A long value would make its column thousands of points wide: fitted columns stay
-        // readable at a glance, and the user can still widen one.
-        const int widest = tbl_records->fontMetrics().averageCharWidth() * 60;
-        for (int column = 0; column < m_model->columnCount(); ++column) {
-            if (tbl_records->columnWidth(column) > widest)
-                tbl_records->setColumnWidth(column, widest);
-        }
-        m_sized = true;
+    fitColumns();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitColumns();
+}
+
+void PreviewWindow::fitColumns()
+{
+    // Fitted to the rows on screen only: a table not shown yet measures every row it has, the
+    // cells of tens of thousands of records, which held the window for a second and more.
+    if (m_sized || !tbl_records->isVisible() || m_model->rowCount() == 0)
+        return;
+    tbl_records->resizeColumnsToContents();
+    // A long value would make its column thousands of points wide: fitted columns stay
+    // readable at a glance, and the user can still widen one.
+    const int widest = tbl_records->fontMetrics().averageCharWidth() * 60;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (tbl_records->columnWidth(column) > widest)
+            tbl_records->setColumnWidth(column, widest);
     }
+    m_sized = true;
 }
 
 void PreviewWindow::setHeading(const QString& text)

@@ -47,8 +47,13 @@ Q_SIGNALS:
     // The user double-clicked the record of this source line (0-based).
     void recordChosen(std::size_t sourceRow);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showSummary();
+    // Fits the columns to the first records once they are on screen.
+    void fitColumns();
 
     PreviewModel* m_model = nullptr;
     QString m_problem;
