@@ -11,6 +11,12 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,12 +44,46 @@ int run(int argc, char** argv)
     return zaldora::cli::convert(request, progress);
 }
 
+// The messages of a run broken off inside a library function that lets no exception pass
+// (Qt's parser allocates in such a function): made before they are needed, as memory may be
+// gone by then.
+const std::string& brokenOffText(bool memory)
+{
+    static const std::string outOfMemory =
+        zaldora::unexpectedFailureMessage(std::make_exception_ptr(std::bad_alloc()))
+            .toStdString()
+        + '\n';
+    static const std::string unexpected =
+        zaldora::unexpectedFailureMessage(std::make_exception_ptr(0)).toStdString() + '\n';
+    return memory ? outOfMemory : unexpected;
+}
+
+// Ends such a run as any other run broken off ends, with the message and the exit code,
+// instead of an abort. Nothing half-written is left: the templates file is replaced only
+// once complete, and a hidden file of an unfinished write is removed by the next one.
+[[noreturn]] void endBrokenOff() noexcept
+{
+    bool memory = false;
+    try {
+        if (const std::exception_ptr failure = std::current_exception())
+            std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        memory = true;
+    } catch (...) {
+    }
+    const std::string& text = brokenOffText(memory);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    std::_Exit(zaldora::cli::BrokenOff);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Before anything is opened: -o /dev/fd/N must name what the caller handed over.
     zaldora::noteInheritedDescriptors();
+    brokenOffText(true);
+    std::set_terminate(endBrokenOff);
     // Whatever breaks off the run, memory running out included, ends it with a message and
     // an exit code of its own instead of an abort.
     try {
