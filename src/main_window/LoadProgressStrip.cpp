@@ -3,6 +3,7 @@
 #include "main_window/UserDialogs.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +20,7 @@ LoadProgressStrip::LoadProgressStrip(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("lbl_loadProgress"));
+    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("bar_loadProgress"));
     m_bar->setRange(0, 100);
@@ -30,6 +32,10 @@ LoadProgressStrip::LoadProgressStrip(QWidget* parent) : QFrame(parent)
     // Like the form's buttons, it stays out of the Tab chain and leaves the focus where the
     // typing is.
     m_cancel->setFocusPolicy(Qt::NoFocus);
+    // Esc cancels too, while the strip shows; the letters of the form are all taken.
+    m_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_cancel->setToolTip(QStringLiteral("Das Einlesen abbrechen (Esc); die bisher geladene "
+                                        "Datei bleibt"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 1, 2, 1);
     layout->addWidget(m_text, 1);
