@@ -174,6 +174,7 @@ QtUserDialogs::confirmMappingProposal(const std::vector<ProposalRow>& rows)
 
     auto* table = new QTableWidget(static_cast<int>(rows.size()), 4, &dialog);
     table->setObjectName(QStringLiteral("proposalTable"));
+    table->setAccessibleName(QStringLiteral("Vorgeschlagene Zuordnung"));
     table->setHorizontalHeaderLabels({QStringLiteral("Feld"), QStringLiteral("Spalte"),
                                       QStringLiteral("Überschrift"), QStringLiteral("Grund")});
     table->verticalHeader()->hide();

@@ -84,6 +84,14 @@ expect("text fields", names(controls, "text", "entry"), FIELDS)
 expect("popups", names(controls, "combo box"), POPUPS)
 expect("tables", names(controls, "table"), TABLES)
 
+# No field is mapped after the load: the mapping proposal comes, its table named; Esc closes it.
+proposal = wait_for(lambda: window(app, "Zuordnung vorschlagen"), "the mapping proposal", 30)
+controls = walk(proposal, [])
+expect("proposal tables", names(controls, "table"), ["Vorgeschlagene Zuordnung"])
+subprocess.run(["xdotool", "search", "--all", "--pid", str(PID), "--name", "^Zuordnung vorschlagen",
+                "windowfocus", "--sync", "key", "Escape"], check=False)
+wait_for(lambda: None if window(app, "Zuordnung vorschlagen") else True, "the proposal's end", 30)
+
 # The preview window, opened with Ctrl+P.
 subprocess.run(["xdotool", "search", "--all", "--pid", str(PID), "--name", "^Zaldora CSV-Import f",
                 "windowfocus", "--sync", "key", "ctrl+p"], check=False)
@@ -97,4 +105,5 @@ expect("unnamed controls in the preview", unnamed, [])
 if problems:
     print("\n".join(problems))
     sys.exit(1)
-print(f"{len(FIELDS)} fields, {len(POPUPS)} popups and the tables named; preview named")
+print(f"{len(FIELDS)} fields, {len(POPUPS)} popups and the tables named; proposal and preview "
+      "named")
