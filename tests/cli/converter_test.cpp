@@ -1343,12 +1343,16 @@ TEST_F(ConverterTest, quotedFieldsHoldingTheSeparatorAreWarnedAboutOrDecideAutom
                                   "02.02.2024,Kurz,\"12,00\"\n");
     const QStringList options{"--konto", "Giro", "-o", "-", "--trennzeichen", ",", "--betrag",
                               "3"};
+    // What the run says of the quotes, then no more than the summary of the templates' errors.
+    const auto says = [](const QByteArray& err, const QByteArray& said) {
+        return err.startsWith(said) && onlyFindingsSummary(err.mid(said.size()));
+    };
     const QByteArray whole = record("Giro", {"", "", "", "", "", "-6,19"})
                              + record("Giro", {"", "", "", "", "", "12,00"});
 
     const Outcome automatic = run(QStringList{quoted, "--anfuehrungszeichen", "auto"} + options);
     EXPECT_EQ(automatic.exitCode, 0);
-    EXPECT_EQ(automatic.err, QByteArray("Anführungszeichen: beachten\n"));
+    EXPECT_TRUE(says(automatic.err, "Anführungszeichen: beachten\n")) << automatic.err.constData();
     EXPECT_EQ(automatic.out, whole);
     // The same written as one word, and after the source.
     EXPECT_EQ(run(QStringList{"--anfuehrungszeichen=auto", quoted} + options).out, whole);
@@ -1356,16 +1360,17 @@ TEST_F(ConverterTest, quotedFieldsHoldingTheSeparatorAreWarnedAboutOrDecideAutom
 
     const Outcome warned = run(QStringList{quoted} + options);
     EXPECT_EQ(warned.exitCode, 0);
-    EXPECT_EQ(warned.err, QByteArray("Warnung: Die Datei hat Felder in Anführungszeichen, die das "
-                                     "Trennzeichen enthalten. Mit --anfuehrungszeichen bleiben "
-                                     "sie ganz.\n"));
+    EXPECT_TRUE(says(warned.err, "Warnung: Die Datei hat Felder in Anführungszeichen, die das "
+                                 "Trennzeichen enthalten. Mit --anfuehrungszeichen bleiben "
+                                 "sie ganz.\n"))
+        << warned.err.constData();
     EXPECT_EQ(warned.out, record("Giro", {"", "", "", "", "", "-6"})
                               + record("Giro", {"", "", "", "", "", "12"}));
 
     const QString plain = source("Datum,Name,Betrag\n01.02.2024,Meier,-6.19\n",
                                  QStringLiteral("ohne.csv"));
     const Outcome off = run(QStringList{plain, "--anfuehrungszeichen", "auto"} + options);
-    EXPECT_EQ(off.err, QByteArray("Anführungszeichen: nicht beachten\n"));
+    EXPECT_TRUE(says(off.err, "Anführungszeichen: nicht beachten\n")) << off.err.constData();
     EXPECT_EQ(off.out, record("Giro", {"", "", "", "", "", "-6.19"}));
 
     const Outcome wrong = run(QStringList{quoted, "--anfuehrungszeichen=ja"} + options);
@@ -1430,8 +1435,9 @@ TEST_F(ConverterTest, automaticMappingWritesWhatAHandMappingWritesAndNamesEachCh
           "Betrag: Spalte 5 („Betrag“) – Überschrift", "Typ: keine passende Spalte; bleibt leer",
           "Beträge umwandeln: ja – die Beträge in Spalte 5 haben die Form 1.234,56"})
         EXPECT_TRUE(said.contains(QString::fromUtf8(line))) << line << "\n" << automatic.err.constData();
-    // One line per reading choice, per field and for the amounts.
-    EXPECT_EQ(said.size(), 2 + 12 + 1 + 1);
+    // One line per reading choice (encoding, separator, quotes), per field and for the
+    // amounts, and the empty text after the last line end.
+    EXPECT_EQ(said.size(), 3 + 12 + 1 + 1);
 
     const Outcome given = run({list, "--konto", "Giro", "-o", "-", "--automatisch", "--iban", "1"});
     EXPECT_TRUE(given.err.contains("IBAN: 1 – angegeben\n")) << given.err.constData();

@@ -174,7 +174,9 @@ TEST(FieldSources, everyColumnOfAFieldIsChecked)
 TEST(FieldSources, theChecksSeeTheJoinedAmountAndTheFixedValues)
 {
     const PreparedExport prepared =
-        prepareExport(formWith({{Field::Klientenname, "1+2"},
+        prepareExport(formWith({{Field::Vorlagenname, "1+2"},
+                                {Field::Klientenname, "1+2"},
+                                {Field::Iban, "3"},
                                 {Field::Betrag, "6+7"},
                                 {Field::Typ, "=sepadebit"},
                                 {Field::CreditorId, "=DE00ZZZ09999999999"}}),

@@ -57,6 +57,8 @@ void choose(ScriptedWorld& world, MainWindow& w, const QString& path)
 {
     world.dialogs.openAnswers.enqueue(path);
     w.btn_datei->click();
+    // A large file loads in the background; what follows looks at the whole of it.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.loadRunning(), 60000);
 }
 
 QString cell(const MainWindow& w, int row, int column)

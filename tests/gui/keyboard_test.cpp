@@ -140,8 +140,14 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         QStringList captions;
-        for (auto* button : w.formArea()->findChildren<QPushButton*>())
+        for (auto* button : w.formArea()->findChildren<QPushButton*>()) {
+            // The load's cancel shows only while a load runs, and Esc is its key.
+            if (button->objectName() == QStringLiteral("btn_cancelLoad")) {
+                QCOMPARE(button->shortcut(), QKeySequence(Qt::Key_Escape));
+                continue;
+            }
             captions.append(button->text());
+        }
         for (QAction* menu : w.menuBar()->actions())
             captions.append(menu->text());
         // The form's four buttons and the profile's undo, and the four menus.

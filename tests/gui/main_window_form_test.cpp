@@ -302,10 +302,10 @@ private Q_SLOTS:
         QStringList expected;
         for (const auto& row : form)
             expected.append(QString::fromUtf8(row.name));
-        // The line that says which line is the heading, and the line that tells which profile
-        // was applied, with its undo.
-        expected << QStringLiteral("lbl_datenanfang") << QStringLiteral("profileNote")
-                 << QStringLiteral("profileUndo");
+        // The strip that shows a load's progress, the line that says which line is the
+        // heading, and the line that tells which profile was applied, with its undo.
+        expected << QStringLiteral("loadProgress") << QStringLiteral("lbl_datenanfang")
+                 << QStringLiteral("profileNote") << QStringLiteral("profileUndo");
         QCOMPARE(names, expected);
     }
 

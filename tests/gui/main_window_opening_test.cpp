@@ -298,7 +298,7 @@ private Q_SLOTS:
                             "Typ:\nEnd2End-ID:\nMandats-Referenz:\nMandats-Datum:\n"
                             "Lastschriftfolge:\nCreditor-ID:\nEncoding:2\nKontoname:1\n"
                             "CSV-Anfuehrungszeichen:0\nBetraege-umwandeln:0\nQuelle-pruefen:1\n"
-                            "Auftragskonto:Tagesgeld\n"));
+                            "Ohne-Ueberschrift:0\nAuftragskonto:Tagesgeld\n"));
 
         // The next start restores all three.
         const auto next = openWindow();
@@ -317,8 +317,8 @@ private Q_SLOTS:
             window->Programmende();
         }
         const QList<QByteArray> lines = readAll(world->settingsPath).split('\n');
-        // Fourteen lines and the three options, each ending with its line end.
-        QCOMPARE(lines.size(), 18);
+        // Fourteen lines and the four options, each ending with its line end.
+        QCOMPARE(lines.size(), 19);
         QCOMPARE(lines[12], QByteArray("Encoding:-1"));
         QCOMPARE(lines[13], QByteArray("Kontoname:-1"));
         const auto next = openWindow();

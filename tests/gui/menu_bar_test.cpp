@@ -88,7 +88,7 @@ const QList<ExpectedMenu>& expectedMenus()
              {QStringLiteral("OptionConvertAmounts"),
               shownCaption("&Beträge umwandeln (1.234,56 → 1234.56)"), QString(), QAction::NoRole,
               true, true, false},
-             {QStringLiteral("OptionNoHeading"), QStringLiteral("Datei hat keine Überschriftszeile"),
+             {QStringLiteral("OptionNoHeading"), shownCaption("&Datei hat keine Überschriftszeile"),
               QString(), QAction::NoRole, true, true, false},
              {QStringLiteral("OptionCheckSource"),
               shownCaption("&Encoding und Trennzeichen prüfen"), QString(), QAction::NoRole, true,

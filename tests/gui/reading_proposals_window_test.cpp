@@ -96,9 +96,10 @@ private Q_SLOTS:
         QCOMPARE(w.gridModel()->data(w.gridModel()->index(1, 2)).toString(),
                  accept ? QStringLiteral("-6,19") : QStringLiteral("-6"));
 
-        // Asked once for the same file and settings.
+        // Asked once for the same file and settings (the amounts' question may follow it).
+        const qsizetype asked = world.dialogs.questions.size();
         click(w, "PushButton1");
-        QCOMPARE(world.dialogs.questions.size(), 1);
+        QCOMPARE(world.dialogs.questions.size(), asked);
     }
 
     void theSeparatorQuestionTakesTheQuotesAlongWhereTheyAreTheFix()
