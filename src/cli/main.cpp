@@ -22,6 +22,9 @@ namespace {
 
 int run(int argc, char** argv)
 {
+    // The converter needs no GLib main loop, and GLib ends the process when memory runs out
+    // instead of letting the run end with its own message.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zaldora-vorlagen"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZALDORA_VERSION));
