@@ -153,6 +153,8 @@ constexpr Synonym synonyms[] = {
     {Field::Betreff, "causale", 3},
     {Field::Betreff, "communication", 3},
     {Field::Betreff, "mitteilung", 2},
+    {Field::Betreff, "avisierungstext", 3},
+    {Field::Betreff, "bezeichnung", 2},
     {Field::Betreff, "buchungstext", 1},
     {Field::Betreff, "beschreibung", 2},
     {Field::Betreff, "description", 2},
@@ -257,7 +259,8 @@ constexpr std::string_view dateWords[] = {
 // Debit and credit columns: Betrag is the first of them that holds a value.
 constexpr std::string_view debitWords[] = {
     "soll",    "belastung", "belastungsbetrag", "debit",  "addebito",
-    "ausgang", "ausgaben",  "uscite",           "sortie", "lastschriftbetrag"};
+    "ausgang", "ausgaben",  "uscite",           "sortie", "lastschriftbetrag",
+    "lastschrift"};
 constexpr std::string_view creditWords[] = {"haben",     "gutschrift", "gutschriftsbetrag",
                                             "credit",    "accredito",  "eingang",
                                             "einnahmen", "entrate",    "entree"};

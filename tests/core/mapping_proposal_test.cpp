@@ -154,6 +154,15 @@ const ProposalCase cases[] = {
      0,
      {{Field::Klientenname, undecided}, {Field::Iban, "3"}, {Field::Betrag, "4"}},
      false},
+    {"Swiss export: notice text, credit before debit, each with its currency",
+     "Datum;Bewegungstyp;Avisierungstext;Gutschrift in CHF;Lastschrift in CHF;Label\n"
+     "31.12.2023;Belastung;GEBUEHREN KONTOFUEHRUNG;;-5;\n"
+     "29.12.2023;Gutschrift;ZAHLUNG KUNDE MUELLER RECHNUNG 12;250.00;;\n"
+     "28.12.2023;Belastung;DAUERAUFTRAG MIETE WOHNUNG;;-1200;\n",
+     ";",
+     0,
+     {{Field::Betreff, "3"}, {Field::Betrag, "5+4"}},
+     false},
 };
 
 TEST(MappingProposals, fitTheShapesOfRealExports)
