@@ -213,6 +213,8 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     const QCommandLineOption automatic(
         QStringLiteral("automatisch"),
         QStringLiteral("Schlägt vor, was nicht angegeben ist: Encoding, Trennzeichen, "
+                       "Anführungszeichen, Datenanfang nach einem Vorspann, Ignorieren für "
+                       "Summenzeilen am Ende, ob es eine Überschriftszeile gibt, die "
                        "Zuordnung der Spalten und Umwandlung der Beträge. Jede Wahl steht in "
                        "einer Zeile der Standardfehlerausgabe; ein Feld, das sich nicht "
                        "entscheiden lässt, bleibt leer. Angegebene Optionen gehen vor."));
@@ -338,6 +340,7 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
         request.autoQuotes = true;
     }
     request.noHeading = parser.isSet(noHeading);
+    request.autoRows = proposeReading;
     request.convertAmounts = parser.isSet(convertAmounts);
     if (parser.isSet(encoding)
         && parser.value(encoding).compare(automaticValue, Qt::CaseInsensitive) == 0) {

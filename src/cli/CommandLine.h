@@ -40,6 +40,9 @@ struct Request {
     bool csvQuotes = false;         // --anfuehrungszeichen
     bool autoQuotes = false;        // --anfuehrungszeichen auto: chosen by the file's first bytes
     bool noHeading = false;         // --ohne-ueberschrift
+    // --automatisch without a settings file or profile: Datenanfang, Ignorieren and whether
+    // there is a heading line, where no option gives them, from the file's start and end.
+    bool autoRows = false;
     bool convertAmounts = false;    // --betraege-umwandeln
     bool automatic = false;         // --automatisch: propose what is not given
     std::optional<QString> startMarker; // "Datenanfang:"

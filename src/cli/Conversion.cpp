@@ -5,6 +5,7 @@
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReadingHints.h"
+#include "conversion/ReadingProposal.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
 #include "file_output/FileOutput.h"
@@ -127,6 +128,38 @@ QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>
 // read only once is not looked at: its first bytes would be gone.
 // The message when a file read with "--encoding auto" is plainly no text (a program, an
 // archive, an image): any encoding would turn it into templates of garbage. Empty otherwise.
+// --automatisch: where the data stand, as the window offers it after a load. Each choice is
+// said with its reason; what an option gives stays.
+void proposeRows(const Request& request, ProgressLine& progress, ConversionSettings& settings,
+                 const QString& sourcePath, const std::string& separator)
+{
+    ReadingChoices given;
+    given.encoding = settings.encoding();
+    given.separator = separator;
+    given.csvQuotes = settings.csvQuotes;
+    if (request.noHeading)
+        given.noHeading = true;
+    const ReadingProposal proposal = proposeReading(readSourceStartAndEnd(sourcePath), given);
+    const std::optional<RowsQuestion> rows =
+        rowsQuestion(proposal, !request.startMarker, !request.ignoreText, settings.noHeading);
+    if (!rows)
+        return;
+    if (rows->noHeading) {
+        settings.noHeading = true;
+        report(progress, QStringLiteral("Überschriftszeile: keine – ") + proposal.headingReason);
+    }
+    if (!rows->startMarker.isEmpty()) {
+        settings.startMarker = rows->startMarker;
+        report(progress, QStringLiteral("Datenanfang: „%1“ – ").arg(rows->startMarker)
+                             + proposal.headingReason);
+    }
+    if (!rows->ignoreText.isEmpty()) {
+        settings.ignoreText = rows->ignoreText;
+        report(progress, QStringLiteral("Ignorieren: „%1“ – ").arg(rows->ignoreText)
+                             + proposal.trailingReason);
+    }
+}
+
 QString chooseReading(const Request& request, ProgressLine& progress, ConversionSettings& settings,
                       const QString& sourcePath)
 {
@@ -154,6 +187,8 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
                              + (settings.csvQuotes ? QStringLiteral("beachten")
                                                    : QStringLiteral("nicht beachten")));
     }
+    if (request.autoRows && lookAtStart)
+        proposeRows(request, progress, settings, sourcePath, separator);
     if (!lookAtStart || !settings.checkSource)
         return {};
     const SourceHints hints = checkSource(sample, settings.encoding(), separator);

@@ -1409,6 +1409,48 @@ TEST_F(ConverterTest, aFileWithoutItsSeparatorIsOneColumn)
     EXPECT_EQ(run({file, "--konto", "Giro", "-o", "-", "--iban", "2"}).exitCode, 3);
 }
 
+// --automatisch also finds where the data stand: after a preamble, before a line of sums, or
+// from line 1 of a file without a heading line; each choice is said, and an option wins.
+TEST_F(ConverterTest, automaticReadingFindsThePreambleTheSumsAndAMissingHeading)
+{
+    const QString framed = source(
+        "Kontoauszug;Vereinskonto\nZeitraum;01.01.2025 - 31.01.2025\n\n"
+        "Name;IBAN;Verwendungszweck;Betrag\n"
+        "Hausverwaltung Nord;DE89370400440532013000;Miete Januar;-850.00\n"
+        "Stadtwerke;DE02120300000000202051;Abschlag Strom;-62.30\n"
+        "Anna Maier;DE02100100100006820101;Erstattung Sommerfest;12.50\n"
+        "Summe Januar;;;-899.80\n");
+    const Outcome automatic = run({framed, "--konto", "Giro", "-o", "-", "--automatisch"});
+    EXPECT_EQ(automatic.exitCode, 0) << automatic.err.toStdString();
+    const Outcome byHand =
+        run({framed, "--konto", "Giro", "-o", "-", "--encoding", "UTF-8", "--datenanfang",
+             "Name;IBAN", "--ignorieren", "Summe", "--vorlagenname", "1", "--klientenname", "1",
+             "--iban", "2", "--betreff", "3", "--betrag", "4"});
+    EXPECT_EQ(automatic.out, byHand.out);
+    EXPECT_EQ(automatic.out.count('\n'), 3);
+    EXPECT_TRUE(automatic.err.contains("\nDatenanfang: „")) << automatic.err.toStdString();
+    EXPECT_TRUE(automatic.err.contains("\nIgnorieren: „")) << automatic.err.toStdString();
+    // A Datenanfang given is kept; the sums are still left out.
+    const Outcome given = run({framed, "--konto", "Giro", "-o", "-", "--automatisch",
+                               "--datenanfang", "Name;IBAN"});
+    EXPECT_FALSE(given.err.contains("\nDatenanfang:")) << given.err.toStdString();
+    EXPECT_EQ(given.out, byHand.out);
+
+    const QString bare = source(
+        "Hausverwaltung Nord;DE89370400440532013000;-850,00;Miete Januar Wohnung 3 links\n"
+        "Stadtwerke;DE02120300000000202051;-62,30;Abschlag Strom Kundennummer 4711\n"
+        "Anna Maier;DE02100100100006820101;12,50;Erstattung Auslagen Sommerfest\n",
+                                QStringLiteral("ohne.csv"));
+    const Outcome headless = run({bare, "--konto", "Giro", "-o", "-", "--automatisch"});
+    EXPECT_EQ(headless.exitCode, 0) << headless.err.toStdString();
+    EXPECT_TRUE(headless.err.contains("\nÜberschriftszeile: keine – "))
+        << headless.err.toStdString();
+    EXPECT_EQ(headless.out.count('\n'), 3) << headless.out.toStdString();
+    EXPECT_TRUE(headless.out.startsWith("Giro\tHausverwaltung Nord\tHausverwaltung Nord\t"
+                                        "DE89370400440532013000\t"))
+        << headless.out.toStdString();
+}
+
 // --automatisch alone on a bank-shaped list writes what a careful hand mapping writes, and
 // names each choice; an explicit option wins, and a field it cannot decide stays empty.
 TEST_F(ConverterTest, automaticMappingWritesWhatAHandMappingWritesAndNamesEachChoice)
