@@ -217,6 +217,7 @@ private:
         QString chosen; // as chosen
         QString label;  // its name as shown
         QString path;   // full, as read
+        QString typedSeparator; // the separator as typed for the load
     };
     void loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
                       const LoadedFile& file, const std::string& separator);
@@ -316,6 +317,8 @@ private:
     int m_earlierScroll = 0;       // the grid's scroll position before the load
     bool m_saveAfterLoad = false;  // the save command waits for the load
     std::string m_loadedSeparator; // the one the lines of zeilen are split at
+    QString m_loadedTypedSeparator; // and as it was typed for their load
+    QString m_incomingTypedSeparator;
     LoadProgressStrip* m_loadStrip = nullptr;
 
     void refreshPreview();

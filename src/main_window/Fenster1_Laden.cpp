@@ -160,6 +160,7 @@ void Fenster1::Laden()
         m_incomingLabel = StaticText3->text();
         m_incomingPath = path;
         m_incomingSeparator = separator;
+        m_incomingTypedSeparator = ed_separator->text();
         const std::uint64_t generation = ++m_loadGeneration;
         m_load = std::make_unique<BackgroundLoad>(
             BackgroundLoad::Request{path, encoding, separator, quotes},
@@ -194,7 +195,7 @@ void Fenster1::Laden()
     }
     m_saveAfterLoad = saveWaited;
     loadFinished(std::move(lines), std::get<PiecedLoadEnd>(result),
-                 LoadedFile{f, StaticText3->text(), path}, separator);
+                 LoadedFile{f, StaticText3->text(), path, ed_separator->text()}, separator);
 }
 
 void Fenster1::startBackgroundLoad()
@@ -234,7 +235,8 @@ void Fenster1::takeLoadNews()
             return;
         }
         loadFinished(std::move(m_incoming), std::get<PiecedLoadEnd>(*news.end),
-                     LoadedFile{m_incomingFile, m_incomingLabel, m_incomingPath},
+                     LoadedFile{m_incomingFile, m_incomingLabel, m_incomingPath,
+                                m_incomingTypedSeparator},
                      m_incomingSeparator);
         return;
     }
@@ -248,7 +250,8 @@ void Fenster1::takeLoadNews()
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
         m_gridModel->show(m_incoming.get(), trennzeichen, columns);
-        m_livePlan->setLoaded(m_incoming.get(), trennzeichen, m_incomingColumns);
+        m_livePlan->setLoaded(m_incoming.get(), trennzeichen, m_incomingColumns,
+                              m_incomingTypedSeparator);
         Listbox1->scrollToTop();
         return;
     }
@@ -302,7 +305,8 @@ bool Fenster1::abandonLoad()
         } else {
             m_gridModel->show(zeilen.get(), m_loadedSeparator,
                               static_cast<int>(std::min(anz_spalten, mostColumns)));
-            m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten);
+            m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten,
+                                  m_loadedTypedSeparator);
             Listbox1->verticalScrollBar()->setValue(m_earlierScroll);
         }
     }
@@ -323,6 +327,7 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
     anz_zeilen = static_cast<std::int64_t>(zeilen->size());
     anz_spalten = end.columnCount;
     m_loadedSeparator = end.separator;
+    m_loadedTypedSeparator = file.typedSeparator;
 
     constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
     const int columns = static_cast<int>(std::min(anz_spalten, mostColumns));
@@ -338,7 +343,8 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
         m_gridModel->show(zeilen.get(), trennzeichen, columns);
         Listbox1->scrollToTop();
-        m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten);
+        m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten,
+                              m_loadedTypedSeparator);
     }
 
     const std::uint64_t thisLoad = ++m_loads;

@@ -25,11 +25,13 @@ void LivePlan::watch(QComboBox* choice)
     connect(choice, &QComboBox::currentTextChanged, this, &LivePlan::scheduleUpdate);
 }
 
-void LivePlan::setLoaded(const PiecedLines* lines, std::string separator, std::int64_t columnCount)
+void LivePlan::setLoaded(const PiecedLines* lines, std::string separator, std::int64_t columnCount,
+                         QString typedSeparator)
 {
     m_lines = lines;
     m_separator = std::move(separator);
     m_columnCount = columnCount;
+    m_typedSeparator = std::move(typedSeparator);
     m_searchedMarker.reset();
     update();
 }
@@ -68,12 +70,19 @@ const PiecedLines& LivePlan::lines() const
     return m_lines != nullptr ? *m_lines : none;
 }
 
+ConversionSettings LivePlan::forLoadedLines(ConversionSettings settings) const
+{
+    if (m_lines != nullptr)
+        settings.separator = m_typedSeparator;
+    return settings;
+}
+
 void LivePlan::update()
 {
     m_pause.stop();
     if (m_lines == nullptr)
         return;
-    const ConversionSettings settings = m_settings();
+    const ConversionSettings settings = forLoadedLines(m_settings());
     std::string marker = textInStoredLines(settings.startMarker, settings, m_separator);
     // Lines only ever come at the end: the same marker is sought in the new ones only.
     if (marker != m_searchedMarker) {

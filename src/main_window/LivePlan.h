@@ -38,8 +38,14 @@ public:
 
     // A load completed, or its first lines came: its lines (not copied: they may only grow
     // at their end, each time followed by linesAdded(), until the next call), the separator
-    // they were split at, and their largest field count. Makes the plan at once.
-    void setLoaded(const PiecedLines* lines, std::string separator, std::int64_t columnCount);
+    // they were split at, their largest field count, and the separator as it was typed for
+    // the load. Makes the plan at once.
+    void setLoaded(const PiecedLines* lines, std::string separator, std::int64_t columnCount,
+                   QString typedSeparator);
+    // `settings` as they apply to the loaded lines: with the separator typed for their load.
+    // One typed since, without reading the file again, splits nothing yet, so the Datenanfang
+    // and Ignorieren texts are sought as by the lines on show.
+    ConversionSettings forLoadedLines(ConversionSettings settings) const;
     // More lines came, with the largest field count so far. Makes the plan after the pause;
     // Datenanfang is sought in the new lines only.
     void linesAdded(std::int64_t columnCount);
@@ -95,6 +101,7 @@ private:
     const PiecedLines* m_lines = nullptr;
     std::string m_separator;
     std::int64_t m_columnCount = 0;
+    QString m_typedSeparator;
     PreparedExport m_prepared;
     // The last search for Datenanfang, valid while neither its text nor the lines change:
     // typing a column number does not search again.

@@ -6,6 +6,7 @@
 #include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
+#include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
 #include "main_window/Menue.h"
 
@@ -255,6 +256,50 @@ private Q_SLOTS:
         choose(w, "OptionCsvQuotes"); // back to deleting every quote
         QCOMPARE(w.loadSeparator(), std::string(";"));
         QCOMPARE(w.loadedColumnCount(), 4);
+    }
+
+    // The grid shows the lines as they were read: a separator typed without reading the file
+    // again changes neither where the Datenanfang and Ignorieren texts are found nor the
+    // records, until the next load.
+    void aSeparatorTypedWithoutReloadingKeepsTheHeadingAndTheRecords()
+    {
+        using zaldora::LineRole;
+        using zaldora::testing::click;
+        using zaldora::testing::control;
+        using zaldora::testing::type;
+        const QString path = dir.filePath(QStringLiteral("getippt.csv"));
+        QVERIFY(writeBytes(path, "Umsatzliste\nName;Betrag\n\"Meier; Anna\";\"1,00\"\n"
+                                 "Saldo;\"9,00\"\n"));
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        choose(w, "OptionCsvQuotes");
+        type(w, "ed_klient", QStringLiteral("1"));
+        type(w, "ed_betrag", QStringLiteral("2"));
+        type(w, "ed_startpos", QStringLiteral("Name;Betrag"));
+        type(w, "ed_ignore", QStringLiteral("Saldo;"));
+        open(world, w, path);
+        QTRY_COMPARE(w.gridModel()->roleOfRow(1), LineRole::Heading);
+        QCOMPARE(w.gridModel()->roleOfRow(3), LineRole::Ignored);
+
+        type(w, "ed_separator", QStringLiteral(","));
+        type(w, "ed_betreff", QStringLiteral("2")); // the plan is made again
+        QTest::qWait(3 * zaldora::LivePlan::pauseMs);
+        QVERIFY(!w.livePlan()->updatePending());
+        QCOMPARE(w.gridModel()->roleOfRow(0), LineRole::BeforeHeading);
+        QCOMPARE(w.gridModel()->roleOfRow(1), LineRole::Heading);
+        QCOMPARE(w.gridModel()->roleOfRow(2), LineRole::Record);
+        QCOMPARE(w.gridModel()->roleOfRow(3), LineRole::Ignored);
+
+        // The save writes what the grid shows: the one record.
+        QComboBox* accounts = control<QComboBox>(w, "pop_konten");
+        accounts->addItem(QStringLiteral("Giro"));
+        accounts->setCurrentIndex(0);
+        const QString target = dir.filePath(QStringLiteral("getippt-Vorlagen.txt"));
+        world.dialogs.saveAnswers.enqueue(target);
+        click(w, "btn_save");
+        QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
+        QCOMPARE(readAll(target),
+                 QByteArray("Giro\t\tMeier; Anna\t\t\t1,00\t1,00\t\t\t\t\t\t\n"));
     }
 
     void anUnclosedQuoteIsReported()
