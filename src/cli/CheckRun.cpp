@@ -152,7 +152,7 @@ int checkRecords(const Request& request, ProgressLine& progress)
         // column checks and the start row, then for the records.
         HeadingSearch heading(
             textInStoredLines(settings.startMarker, settings, loadedSeparator(settings)),
-            loadedSeparator(settings));
+            loadedSeparator(settings), settings.noHeading);
         const StreamResult scan = streamSourceFile(
             sourcePath, encoding, separator,
             [&](const SourceLines& lines) {

@@ -318,7 +318,7 @@ PreparedExport prepareExport(const ConversionSettings& settings, const SourceLin
     return preparedWithHeading(
         settings,
         findHeading(lines, textInStoredLines(settings.startMarker, settings, separator),
-                    std::string(separator)),
+                    std::string(separator), settings.noHeading),
         separator, columnCount);
 }
 
@@ -326,7 +326,7 @@ PreparedExport prepareExport(const ConversionSettings& settings, const PiecedLin
                              std::string_view separator, std::int64_t columnCount)
 {
     HeadingSearch search(textInStoredLines(settings.startMarker, settings, separator),
-                         std::string(separator));
+                         std::string(separator), settings.noHeading);
     for (const SourceLines& piece : lines.pieces())
         search.look(piece);
     return preparedWithHeading(settings, search.report(), separator, columnCount);

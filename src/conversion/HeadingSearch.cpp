@@ -37,10 +37,11 @@ LineShape shapeOf(std::string_view line, std::string_view separator)
 
 } // namespace
 
-HeadingSearch::HeadingSearch(std::string marker, std::string separator)
+HeadingSearch::HeadingSearch(std::string marker, std::string separator, bool noHeading)
     : m_separator(std::move(separator))
 {
     m_report.marker = std::move(marker);
+    m_report.noHeading = noHeading;
 }
 
 void HeadingSearch::look(std::string_view line)
@@ -84,9 +85,10 @@ void HeadingSearch::look(const SourceLines& lines)
         look(lines[i]);
 }
 
-HeadingReport findHeading(const SourceLines& lines, std::string marker, std::string separator)
+HeadingReport findHeading(const SourceLines& lines, std::string marker, std::string separator,
+                          bool noHeading)
 {
-    HeadingSearch search(std::move(marker), std::move(separator));
+    HeadingSearch search(std::move(marker), std::move(separator), noHeading);
     search.look(lines);
     return search.report();
 }

@@ -24,6 +24,8 @@ struct HeadingReport {
     // digit: data that the heading's place drops.
     std::size_t dataLikeBefore = 0;
     std::vector<std::size_t> dataLikeRows; // the first of them (at most shownRows)
+    // The file has no heading line: the line found is the first template, not a heading.
+    bool noHeading = false;
 
     static constexpr std::size_t shownRows = 5;
 
@@ -34,7 +36,7 @@ class HeadingSearch {
 public:
     // `marker` and `separator` as the stored lines hold them (textInStoredLines,
     // loadedSeparator).
-    HeadingSearch(std::string marker, std::string separator);
+    HeadingSearch(std::string marker, std::string separator, bool noHeading = false);
 
     // The next line of the source.
     void look(std::string_view line);
@@ -57,6 +59,7 @@ private:
 };
 
 // The heading search over lines kept whole.
-HeadingReport findHeading(const SourceLines& lines, std::string marker, std::string separator);
+HeadingReport findHeading(const SourceLines& lines, std::string marker, std::string separator,
+                          bool noHeading = false);
 
 } // namespace zaldora

@@ -97,6 +97,8 @@ void LivePlan::update()
     m_prepared = prepareExport(settings, heading.startRow, m_separator, m_columnCount);
     m_prepared.plan.headingFields = heading.headingFields;
     m_prepared.heading = heading;
+    // The option may change without a new search.
+    m_prepared.heading.noHeading = settings.noHeading;
     Q_EMIT changed();
 }
 

@@ -85,11 +85,7 @@ public:
     // The column check's message while a column number does not fit; else empty.
     const QString& error() const { return m_prepared.error; }
     // How the heading line was found, and Datenanfang as typed.
-    const HeadingReport& heading() const
-    {
-        static const HeadingReport none;
-        return m_search ? m_search->report() : none;
-    }
+    const HeadingReport& heading() const { return m_prepared.heading; }
     const QString& typedMarker() const { return m_typedMarker; }
 
 Q_SIGNALS:

@@ -141,7 +141,7 @@ CheckOutcome checkLines(const ExportPlan& plan, const PiecedLines& lines,
 StreamedChecks::StreamedChecks(const ConversionSettings& settings, std::string_view separator)
     : m_typedMarker(settings.startMarker),
       m_heading(textInStoredLines(settings.startMarker, settings, separator),
-                std::string(separator)),
+                std::string(separator), settings.noHeading),
       m_findings(uncheckedPlan(settings, 0, separator))
 {
 }

@@ -38,6 +38,7 @@ struct HeadingCase {
     std::size_t startRow;
     QString explanation;
     std::vector<std::pair<Severity, QString>> findings;
+    bool noHeading = false; // "Datei hat keine Überschriftszeile"
 };
 
 TEST(HeadingFindings, nameTheHeadingLineWhyAndWhatLooksWrong)
@@ -67,10 +68,23 @@ TEST(HeadingFindings, nameTheHeadingLineWhyAndWhatLooksWrong)
          "Überschrift: Zeile 3, die Zeile mit „Name;“ (Datenanfang)",
          {{Severity::Hint, "2 Zeilen vor der Überschrift sehen wie Daten aus (Zeile 1, 2) und "
                            "ergeben keine Vorlage."}}},
+        {"no heading line: line 1 is the first template", export_, "", 0,
+         "Keine Überschriftszeile: die Vorlagen beginnen in Zeile 1", {}, true},
+        {"no heading line, Datenanfang finds the first template", dataFirst, "Name;", 2,
+         "Keine Überschriftszeile: die Vorlagen beginnen in Zeile 3, der Zeile mit „Name;“ "
+         "(Datenanfang)",
+         {{Severity::Hint, "2 Zeilen vor der ersten Vorlage sehen wie Daten aus (Zeile 1, 2) und "
+                           "ergeben keine Vorlage."}},
+         true},
+        {"no heading line, Datenanfang found nowhere", export_, "IBNA", 0,
+         "Datenanfang „IBNA“ steht in keiner Zeile; die Vorlagen beginnen in Zeile 1",
+         {{Severity::Error, "Datenanfang „IBNA“ steht in keiner Zeile der Datei; die Vorlagen "
+                            "beginnen in Zeile 1. Bitte den Text unter Datenanfang prüfen."}},
+         true},
     };
     for (const HeadingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const HeadingReport report = findHeading(linesOf(c.lines), c.marker, ";");
+        const HeadingReport report = findHeading(linesOf(c.lines), c.marker, ";", c.noHeading);
         const QString typed = QString::fromStdString(c.marker);
         EXPECT_EQ(report.startRow, c.startRow);
         EXPECT_EQ(headingExplanation(report, typed), c.explanation);
