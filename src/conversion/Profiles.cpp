@@ -44,6 +44,7 @@ const std::vector<SettingsEntry>& settingsEntries()
             {"Beträge umwandeln", Kind::Switch, nullptr, &ConversionSettings::convertAmounts},
             {"Datenanfang", Kind::Text, &ConversionSettings::startMarker},
             {"Ignorieren", Kind::Text, &ConversionSettings::ignoreText},
+            {"Ohne Überschriftszeile", Kind::Switch, nullptr, &ConversionSettings::noHeading},
         };
         // The mapping fields as typed: a column, several ("8+9") or a fixed value ("=RCUR").
         for (std::size_t i = 0; i < fieldCount; ++i)

@@ -152,6 +152,7 @@ TEST(ProfileLines, keepTheSettingsAsTypedSeveralColumnsAndFixedValuesIncluded)
     settings.column(Field::Typ) = QStringLiteral("=sepadebit");
     settings.column(Field::Betreff) = QStringLiteral("=Beitrag: 2026 ");
     settings.ignoreText = QStringLiteral(" Saldo");
+    settings.noHeading = true;
     Profile profile;
     profile.settings = settings;
     profile.heading = {QStringLiteral("Datum"), QStringLiteral("Soll"), QStringLiteral("Haben")};
@@ -161,6 +162,7 @@ TEST(ProfileLines, keepTheSettingsAsTypedSeveralColumnsAndFixedValuesIncluded)
     EXPECT_TRUE(bytes.contains("\nTyp: =sepadebit\n"));
     EXPECT_TRUE(bytes.contains("\nEncoding: UTF-8\n"));
     EXPECT_TRUE(bytes.contains("\nAnführungszeichen beachten: ja\n"));
+    EXPECT_TRUE(bytes.contains("\nOhne Überschriftszeile: ja\n"));
     EXPECT_TRUE(bytes.contains("\nAuftragskonto: Vereinskonto\n"));
     EXPECT_TRUE(bytes.contains("\nKopfzeile: Datum\tSoll\tHaben\n"));
 
@@ -173,6 +175,7 @@ TEST(ProfileLines, keepTheSettingsAsTypedSeveralColumnsAndFixedValuesIncluded)
     EXPECT_EQ(back.settings.account, QStringLiteral("Vereinskonto"));
     EXPECT_TRUE(back.settings.csvQuotes);
     EXPECT_TRUE(back.settings.convertAmounts);
+    EXPECT_TRUE(back.settings.noHeading);
     EXPECT_EQ(back.heading, profile.heading);
 }
 
