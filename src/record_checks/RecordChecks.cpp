@@ -581,7 +581,10 @@ private:
         case AccountVerdict::NotChecked:
             break;
         }
-        m_germanBankCode = bankCode;
+        // Kept by value: the IBAN's compacted text it comes from is gone after the IBAN check.
+        std::copy_n(bankCode.begin(), std::min(bankCode.size(), m_germanBankCode.size()),
+                    m_germanBankCode.begin());
+        m_germanBankCodeLength = std::min(bankCode.size(), m_germanBankCode.size());
     }
 
     void bic()
@@ -619,9 +622,10 @@ private:
         const std::string_view ibanCountry(m_ibanCountry.data(), 2);
         if (bicCountry != ibanCountry && !countriesShareBics(ibanCountry, bicCountry))
             return add(Field::Bic, Problem::BicCountryMismatch);
-        if (m_germanBankCode.empty())
+        if (m_germanBankCodeLength == 0)
             return;
-        const std::string_view listed = germanBankBic(m_germanBankCode);
+        const std::string_view listed =
+            germanBankBic(std::string_view(m_germanBankCode.data(), m_germanBankCodeLength));
         constexpr std::size_t bankAndPlace = 8;
         if (listed.size() >= bankAndPlace
             && listed.substr(0, bankAndPlace) != std::string_view(m_bic.data(), bankAndPlace))
@@ -695,7 +699,8 @@ private:
     MappedFields m_mapped;
     std::vector<Finding>& m_findings;
     std::array<char, 2> m_ibanCountry{}; // upper case; zeros unless the IBAN passed
-    std::string_view m_germanBankCode;   // of a German IBAN whose bank is known
+    std::array<char, 8> m_germanBankCode{}; // of a German IBAN whose bank is known
+    std::size_t m_germanBankCodeLength = 0;
     std::array<char, 11> m_bic{};        // upper case, of a BIC that passed
     std::size_t m_bicLength = 0;
 };
