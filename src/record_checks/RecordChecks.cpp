@@ -318,15 +318,22 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
            });
 }
 
+// Looked up for every IBAN and BIC: a table by the two letters instead of a search.
 const Country* sepaCountry(char first, char second)
 {
-    const char code[2] = {toUpper(first), toUpper(second)};
-    const std::string_view wanted(code, 2);
-    for (const auto& country : sepaCountries) {
-        if (country.code == wanted)
-            return &country;
-    }
-    return nullptr;
+    static const auto byLetters = [] {
+        std::array<const Country*, 26 * 26> table{};
+        for (const auto& country : sepaCountries) {
+            table[static_cast<std::size_t>(country.code[0] - 'A') * 26
+                  + static_cast<std::size_t>(country.code[1] - 'A')] = &country;
+        }
+        return table;
+    }();
+    const char a = toUpper(first);
+    const char b = toUpper(second);
+    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z')
+        return nullptr;
+    return byLetters[static_cast<std::size_t>(a - 'A') * 26 + static_cast<std::size_t>(b - 'A')];
 }
 
 // ISO 7064 MOD 97-10 over digits and letters (A = 10 … Z = 35). The number grows in 64 bits
@@ -514,7 +521,9 @@ private:
         if (text.empty())
             return;
         for (const auto& limit : lengthLimits) {
-            if (limit.field == field && characterCount(text) > limit.characters)
+            // A text holds no more characters than bytes: most need no count.
+            if (limit.field == field && text.size() > limit.characters
+                && characterCount(text) > limit.characters)
                 add(field, limit.problem);
         }
         switch (field) {
