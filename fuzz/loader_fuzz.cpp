@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(
             zaldora::text::field(line, separator, static_cast<std::int64_t>(count + 1)).empty());
         require(zaldora::text::containsText(line, separator) == (count > 1));
-        if (count > 1)
+        // A line without the separator is one column; only empty lines count none.
+        if (count > 1 || !line.empty())
             widest = std::max(widest, static_cast<std::int64_t>(count));
     }
     require(whole.columnCount == widest);
