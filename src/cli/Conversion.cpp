@@ -131,7 +131,7 @@ QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>
 // --automatisch: where the data stand, as the window offers it after a load. Each choice is
 // said with its reason; what an option gives stays.
 void proposeRows(const Request& request, ProgressLine& progress, ConversionSettings& settings,
-                 const QString& sourcePath, const std::string& separator)
+                 const SourceSample& startAndEnd, const std::string& separator)
 {
     ReadingChoices given;
     given.encoding = settings.encoding();
@@ -139,7 +139,7 @@ void proposeRows(const Request& request, ProgressLine& progress, ConversionSetti
     given.csvQuotes = settings.csvQuotes;
     if (request.noHeading)
         given.noHeading = true;
-    const ReadingProposal proposal = proposeReading(readSourceStartAndEnd(sourcePath), given);
+    const ReadingProposal proposal = proposeReading(startAndEnd, given);
     const std::optional<RowsQuestion> rows =
         rowsQuestion(proposal, !request.startMarker, !request.ignoreText, settings.noHeading);
     if (!rows)
@@ -164,7 +164,13 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
                       const QString& sourcePath)
 {
     const bool lookAtStart = isRereadable(sourcePath);
-    const std::string sample = lookAtStart ? readSourceSample(sourcePath) : std::string();
+    // The file's start, read once; its end too where the rows are to be proposed.
+    SourceSample read;
+    if (lookAtStart && request.autoRows)
+        read = readSourceStartAndEnd(sourcePath);
+    else if (lookAtStart)
+        read.head = readSourceSample(sourcePath);
+    const std::string& sample = read.head;
     if (request.autoEncoding && isPlainlyNotText(sample))
         return QStringLiteral("Datei %1 wird nicht umgewandelt: Sie ist offenbar keine Textdatei "
                               "(etwa ein Programm, ein Archiv oder ein Bild).")
@@ -188,7 +194,7 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
                                                    : QStringLiteral("nicht beachten")));
     }
     if (request.autoRows && lookAtStart)
-        proposeRows(request, progress, settings, sourcePath, separator);
+        proposeRows(request, progress, settings, read, separator);
     if (!lookAtStart || !settings.checkSource)
         return {};
     const SourceHints hints = checkSource(sample, settings.encoding(), separator);
