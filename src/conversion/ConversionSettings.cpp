@@ -84,8 +84,8 @@ std::string loadedSeparator(const ConversionSettings& settings)
                            settings.quoteRule());
 }
 
-std::string textInStoredLines(const QString& typed, const ConversionSettings& settings,
-                              std::string_view loaded)
+SoughtText textInStoredLines(const QString& typed, const ConversionSettings& settings,
+                             std::string_view loaded)
 {
     std::string text = typed.toStdString();
     const std::string separator = separatorInEffect(settings.separator.toStdString());
@@ -101,7 +101,7 @@ std::string textInStoredLines(const QString& typed, const ConversionSettings& se
             sought += text[at++];
         }
     }
-    return sought;
+    return SoughtText(std::move(sought), std::move(text));
 }
 
 StoredSettings parseStoredSettings(QByteArrayView content)
@@ -233,36 +233,36 @@ QString checkColumns(const ExportPlan& plan, std::int64_t columnCount)
     return checkColumns(checked, columnCount);
 }
 
-std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker)
+std::optional<std::size_t> lastLineContaining(const SourceLines& lines, const SoughtText& marker)
 {
     if (marker.empty())
         return std::nullopt;
     // The last line that contains the marker is the first one found from the end.
     for (std::size_t j = lines.size(); j > 0; --j) {
-        if (text::containsText(lines[j - 1], marker))
+        if (marker.foundIn(lines[j - 1]))
             return j - 1;
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> lastLineContaining(const PiecedLines& lines, std::string_view marker,
+std::optional<std::size_t> lastLineContaining(const PiecedLines& lines, const SoughtText& marker,
                                               std::size_t from)
 {
     if (marker.empty())
         return std::nullopt;
     for (std::size_t j = lines.size(); j > from; --j) {
-        if (text::containsText(lines[j - 1], marker))
+        if (marker.foundIn(lines[j - 1]))
             return j - 1;
     }
     return std::nullopt;
 }
 
-std::size_t findStartRow(const SourceLines& lines, std::string_view marker)
+std::size_t findStartRow(const SourceLines& lines, const SoughtText& marker)
 {
     return lastLineContaining(lines, marker).value_or(0);
 }
 
-std::size_t findStartRow(const PiecedLines& lines, std::string_view marker)
+std::size_t findStartRow(const PiecedLines& lines, const SoughtText& marker)
 {
     return lastLineContaining(lines, marker).value_or(0);
 }

@@ -7,6 +7,7 @@
 #include "conversion/ExportPlan.h"
 #include "conversion/Fields.h"
 #include "conversion/HeadingSearch.h"
+#include "conversion/SoughtText.h"
 #include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/SourceLoader.h"
@@ -47,8 +48,10 @@ std::string loadedSeparator(const ConversionSettings& settings);
 // A typed text that is sought in the stored lines (Datenanfang, Ignorieren), as it is sought
 // in lines split at `loaded`. With CSV quotes the fields of a stored line are joined by
 // csvFieldSeparator, so the typed separator in the text stands for that byte: a marker such
-// as "Datum;Betrag" still finds the heading it was typed from. Otherwise the text as typed.
-std::string textInStoredLines(const QString& typed, const ConversionSettings& settings,
+// as "Datum;Betrag" still finds the heading it was typed from. The text as typed is sought
+// too, for a quoted field that holds the separator ("Datum;Betrag" in quotes). Otherwise the
+// text as typed.
+SoughtText textInStoredLines(const QString& typed, const ConversionSettings& settings,
                               std::string_view loaded);
 
 // ---- The settings file -----------------------------------------------------------------
@@ -139,19 +142,19 @@ struct PreparedExport {
 // The start row: the last line that contains the marker, 0 when none does. Without a heading
 // line it is the first record, else the heading. An empty marker
 // is found in no line. Letter case counts, as in the loader's search for the separator.
-std::size_t findStartRow(const SourceLines& lines, std::string_view marker);
-std::size_t findStartRow(const PiecedLines& lines, std::string_view marker);
+std::size_t findStartRow(const SourceLines& lines, const SoughtText& marker);
+std::size_t findStartRow(const PiecedLines& lines, const SoughtText& marker);
 
 // The index of the last of these lines that contains the marker; none for an empty marker.
-std::optional<std::size_t> lastLineContaining(const SourceLines& lines, std::string_view marker);
+std::optional<std::size_t> lastLineContaining(const SourceLines& lines, const SoughtText& marker);
 // The same among the lines from `from` on, for lines kept in pieces.
-std::optional<std::size_t> lastLineContaining(const PiecedLines& lines, std::string_view marker,
+std::optional<std::size_t> lastLineContaining(const PiecedLines& lines, const SoughtText& marker,
                                               std::size_t from = 0);
 
 // Finds the start row in source lines handed over in chunks, in file order.
 class StartRowSearch {
 public:
-    explicit StartRowSearch(std::string marker) : m_marker(std::move(marker)) {}
+    explicit StartRowSearch(SoughtText marker) : m_marker(std::move(marker)) {}
     void look(const SourceLines& lines)
     {
         if (const auto at = lastLineContaining(lines, m_marker))
@@ -161,7 +164,7 @@ public:
     std::size_t startRow() const noexcept { return m_startRow; }
 
 private:
-    std::string m_marker;
+    SoughtText m_marker;
     std::size_t m_seen = 0;
     std::size_t m_startRow = 0;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/Fields.h"
+#include "conversion/SoughtText.h"
 
 #include <array>
 #include <cstddef>
@@ -24,7 +25,7 @@ struct ExportPlan {
     // the first record.
     bool noHeading = false;
     std::string separator;
-    std::string ignoreText;
+    SoughtText ignoreText;
     std::string accountName;     // as written: a tab or a line end in it is a blank
     bool convertAmounts = false; // Betrag written as 1234.56 where it reads as an amount
     // The heading line's field count, so that a line with fewer fields can be told; 0 when

@@ -37,7 +37,7 @@ LineShape shapeOf(std::string_view line, std::string_view separator)
 
 } // namespace
 
-HeadingSearch::HeadingSearch(std::string marker, std::string separator, bool noHeading)
+HeadingSearch::HeadingSearch(SoughtText marker, std::string separator, bool noHeading)
     : m_separator(std::move(separator))
 {
     m_report.marker = std::move(marker);
@@ -54,7 +54,7 @@ void HeadingSearch::look(std::string_view line)
         return;
     }
     const LineShape shape = shapeOf(line, m_separator);
-    const bool marked = text::containsText(line, m_report.marker);
+    const bool marked = m_report.marker.foundIn(line);
     if (marked) {
         ++m_report.markerLines;
         if (m_report.markerRows.size() < HeadingReport::shownRows)
@@ -85,7 +85,7 @@ void HeadingSearch::look(const SourceLines& lines)
         look(lines[i]);
 }
 
-HeadingReport findHeading(const SourceLines& lines, std::string marker, std::string separator,
+HeadingReport findHeading(const SourceLines& lines, SoughtText marker, std::string separator,
                           bool noHeading)
 {
     HeadingSearch search(std::move(marker), std::move(separator), noHeading);

@@ -4,6 +4,7 @@
 // while it is read.
 #pragma once
 
+#include "conversion/SoughtText.h"
 #include "csv_input/SourceLines.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@
 namespace zaldora {
 
 struct HeadingReport {
-    std::string marker;            // the text sought, as in the stored lines; empty: none typed
+    SoughtText marker;             // the text sought in the stored lines; empty: none typed
     std::size_t startRow = 0;      // the heading line (0-based)
     std::size_t headingFields = 0; // its field count; 0 for a source without lines
     std::size_t markerLines = 0;   // how many lines hold the marker
@@ -36,7 +37,7 @@ class HeadingSearch {
 public:
     // `marker` and `separator` as the stored lines hold them (textInStoredLines,
     // loadedSeparator).
-    HeadingSearch(std::string marker, std::string separator, bool noHeading = false);
+    HeadingSearch(SoughtText marker, std::string separator, bool noHeading = false);
 
     // The next line of the source.
     void look(std::string_view line);
@@ -59,7 +60,7 @@ private:
 };
 
 // The heading search over lines kept whole.
-HeadingReport findHeading(const SourceLines& lines, std::string marker, std::string separator,
+HeadingReport findHeading(const SourceLines& lines, SoughtText marker, std::string separator,
                           bool noHeading = false);
 
 } // namespace zaldora

@@ -83,7 +83,7 @@ void LivePlan::update()
     if (m_lines == nullptr)
         return;
     const ConversionSettings settings = forLoadedLines(m_settings());
-    std::string marker = textInStoredLines(settings.startMarker, settings, m_separator);
+    SoughtText marker = textInStoredLines(settings.startMarker, settings, m_separator);
     // Lines only ever come at the end: the same marker is sought in the new ones only.
     if (marker != m_searchedMarker) {
         m_search.emplace(marker, m_separator);

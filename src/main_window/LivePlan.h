@@ -101,7 +101,7 @@ private:
     PreparedExport m_prepared;
     // The last search for Datenanfang, valid while neither its text nor the lines change:
     // typing a column number does not search again.
-    std::optional<std::string> m_searchedMarker;
+    std::optional<SoughtText> m_searchedMarker;
     // The search so far, with the lines it went through; a new marker starts a new one.
     std::optional<HeadingSearch> m_search;
     std::size_t m_searchedLines = 0;

@@ -42,7 +42,7 @@ bool SinglePassExport::take(const CleanLine& line)
     const std::size_t row = m_row++;
     // The last line that holds the Datenanfang text is the heading (or, without a heading
     // line, the first record): what came before it yields no record.
-    if (!m_marker.empty() && text::containsText(line.text, m_marker)) {
+    if (!m_marker.empty() && m_marker.foundIn(line.text)) {
         if (m_writer.restartAt(row) && !m_rewind())
             m_outputFailed = true;
         if (m_outputFailed)

@@ -61,7 +61,7 @@ private:
     bool settled(std::int64_t columnCount);
 
     ExportPlan m_plan;
-    std::string m_marker;
+    SoughtText m_marker;
     bool m_holdToEnd = false;
     std::optional<HeldOutput> m_held;
     RecordWriter m_writer;

@@ -80,7 +80,7 @@ LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view li
         return LineRole::BeforeHeading;
     if (row == plan.startRow && !plan.noHeading)
         return LineRole::Heading;
-    if (text::containsText(line, plan.ignoreText))
+    if (plan.ignoreText.foundIn(line))
         return LineRole::Ignored;
     const std::size_t found = separators ? fieldsBetween(line, *separators, scratch)
                                          : text::leadingFields(line, plan.separator, scratch);

@@ -1137,6 +1137,27 @@ TEST_F(ConverterTest, aQuoteLeftOpenWritesNothingAndNamesTheLineWhereItOpened)
     }
 }
 
+// With quotes on, a Datenanfang or Ignorieren text that holds the separator finds it as a
+// border between fields and inside one quoted field alike, in the one-pass conversion and in
+// the check.
+TEST_F(ConverterTest, aTextWithTheSeparatorFindsAQuotedFieldThatHoldsIt)
+{
+    const QString input = source("V0;Vorspann\n\"H1;H2\";Name\nV1;Meier\n\"S;1\";Summe\n"
+                                 "V2;Schulz\n\"S\";\"1\"\n");
+    const QStringList options{input, "--konto", "Giro", "--anfuehrungszeichen", "--datenanfang",
+                              "H1;H2", "--ignorieren", "S;1", "--vorlagenname", "1",
+                              "--klientenname", "2"};
+    const Outcome r = run(options + QStringList{"-o", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, record("Giro", {"V1", "Meier"}) + record("Giro", {"V2", "Schulz"}));
+    const Outcome check = run(options + QStringList{"--pruefen"});
+    EXPECT_TRUE(check.err.contains("Überschrift: Zeile 2, die Zeile mit „H1;H2“"))
+        << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains("2 Vorlagen, davon 2 mit Fehlern, 0 mit Hinweisen; 2 Zeilen "
+                                   "übersprungen"))
+        << check.out.toStdString();
+}
+
 // A bank export with the traps of real files: a balance line before the heading, a BIC of
 // another country, a placeholder BIC, a zero and a German amount, a payment twice, a short
 // line. Name and client 1, IBAN 2, BIC 3, Betrag 4, Betreff 5.

@@ -260,10 +260,11 @@ TEST(StoredLineSearch, theTypedSeparatorInATextStandsForTheStoredOne)
         ConversionSettings settings;
         settings.separator = QString::fromUtf8(c.separator);
         settings.csvQuotes = c.csvQuotes;
-        EXPECT_EQ(
-            textInStoredLines(QString::fromUtf8(c.typed), settings, loadedSeparator(settings)),
-            c.expected)
-            << c.name;
+        const SoughtText sought =
+            textInStoredLines(QString::fromUtf8(c.typed), settings, loadedSeparator(settings));
+        EXPECT_EQ(sought.divided(), c.expected) << c.name;
+        // Inside one quoted field the typed separator stays what it is.
+        EXPECT_TRUE(sought.foundIn(c.typed)) << c.name;
     }
 }
 
@@ -282,7 +283,7 @@ TEST(StoredLineSearch, datenanfangAndIgnorierenFindCsvLinesByTheTypedSeparator)
         prepareExport(settings, loaded.lines, loaded.separator, loaded.columnCount);
     ASSERT_TRUE(prepared.error.isEmpty()) << prepared.error.toStdString();
     EXPECT_EQ(prepared.plan.startRow, 1U);
-    EXPECT_EQ(prepared.plan.ignoreText, "Saldo" + std::string(1, csvFieldSeparator));
+    EXPECT_EQ(prepared.plan.ignoreText.divided(), "Saldo" + std::string(1, csvFieldSeparator));
 }
 
 TEST(SettingsRoundTrip, restoresEveryValueWritten)
