@@ -99,8 +99,9 @@ void BM_AScreenful(benchmark::State& state)
 }
 BENCHMARK(BM_AScreenful)->Unit(benchmark::kMicrosecond);
 
-// One record whose Betreff holds `state.range(0)` MiB, and the account name as long: what
-// one turn of the event loop costs with it. A view must stay under 100 ms per turn.
+// One record whose Betreff holds `state.range(0)` MiB, and an account name of
+// `state.range(1)` MiB: what one turn of the event loop costs with them. A view must stay
+// under 100 ms per turn.
 const zaldora::PiecedLines& longValueLines(std::size_t mebibytes)
 {
     static std::map<std::size_t, zaldora::PiecedLines> made;
@@ -125,39 +126,56 @@ zaldora::ExportPlan longAccountPlan(std::size_t mebibytes)
 // The record search over the long line (all slices).
 void BM_LongValueSearch(benchmark::State& state)
 {
-    const auto mebibytes = static_cast<std::size_t>(state.range(0));
-    const zaldora::PiecedLines& lines = longValueLines(mebibytes);
-    const zaldora::ExportPlan plan = longAccountPlan(mebibytes);
+    const zaldora::PiecedLines& lines = longValueLines(static_cast<std::size_t>(state.range(0)));
+    const zaldora::ExportPlan plan = longAccountPlan(static_cast<std::size_t>(state.range(1)));
     zaldora::PreviewModel model;
     for (auto _ : state) {
         model.show(&lines, plan);
         model.completeNow();
     }
 }
-BENCHMARK(BM_LongValueSearch)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+// A long field, and a long account name beside it: the account comes from Zaldora's list.
+BENCHMARK(BM_LongValueSearch)
+    ->ArgNames({"field", "account"})
+    ->Args({10, 10})
+    ->Args({200, 10})
+    ->Args({200, 200})
+    ->Unit(benchmark::kMillisecond);
 
-// The cells of the long record's row as a view paints them (text, tint) and hovers one (tooltip),
-// the record looked at afresh.
+// The cells of the long record's row as a view paints them (text, tint), the record looked at
+// afresh; and, in a turn of its own, the tooltip of the long cell when the mouse rests on it.
 void BM_LongValueRow(benchmark::State& state)
 {
-    const auto mebibytes = static_cast<std::size_t>(state.range(0));
-    const zaldora::PiecedLines& lines = longValueLines(mebibytes);
-    const zaldora::ExportPlan plan = longAccountPlan(mebibytes);
+    const zaldora::PiecedLines& lines = longValueLines(static_cast<std::size_t>(state.range(0)));
+    const zaldora::ExportPlan plan = longAccountPlan(static_cast<std::size_t>(state.range(1)));
+    const bool hover = state.range(2) != 0;
     zaldora::PreviewModel model;
     for (auto _ : state) {
         state.PauseTiming();
         model.show(&lines, plan);
         model.completeNow();
+        if (hover)
+            benchmark::DoNotOptimize(model.data(model.index(0, 1), Qt::DisplayRole));
         state.ResumeTiming();
+        if (hover) {
+            benchmark::DoNotOptimize(model.data(model.index(0, 5), Qt::ToolTipRole));
+            benchmark::DoNotOptimize(model.data(model.index(0, 0), Qt::ToolTipRole));
+            continue;
+        }
         for (int column = 0; column < model.columnCount(); ++column) {
             const QModelIndex index = model.index(0, column);
             benchmark::DoNotOptimize(model.data(index, Qt::DisplayRole));
             benchmark::DoNotOptimize(model.data(index, Qt::BackgroundRole));
         }
-        benchmark::DoNotOptimize(model.data(model.index(0, 5), Qt::ToolTipRole));
     }
 }
-BENCHMARK(BM_LongValueRow)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongValueRow)
+    ->ArgNames({"field", "account", "hover"})
+    ->Args({10, 10, 0})
+    ->Args({200, 10, 0})
+    ->Args({200, 200, 0})
+    ->Args({200, 10, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,12 +3,14 @@
 #include "main_window/FindingTints.h"
 #include "main_window/GridModel.h"
 #include "record_checks/GermanBanks.h"
+#include "text/TextRules.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace zaldora {
 
@@ -20,10 +22,8 @@ QString lengthNote(std::string_view value)
     // At least one byte per character: a shorter value is shown whole.
     if (value.size() <= static_cast<std::size_t>(GridModel::shownCharacters))
         return {};
-    const auto characters = std::count_if(value.begin(), value.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
-    });
-    if (characters <= GridModel::shownCharacters)
+    const std::size_t characters = text::characterCount(value);
+    if (characters <= static_cast<std::size_t>(GridModel::shownCharacters))
         return {};
     return QStringLiteral("Der Wert hat %1 Zeichen; gezeigt werden die ersten %2.")
         .arg(QLocale(QLocale::German).toString(static_cast<qlonglong>(characters)))
@@ -47,17 +47,21 @@ PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent)
     connect(&m_slices, &QTimer::timeout, this, &PreviewModel::lookAtSlice);
 }
 
-void PreviewModel::show(const PiecedLines* lines, const std::optional<ExportPlan>& plan)
+void PreviewModel::show(const PiecedLines* lines, const ExportPlan* plan)
 {
     m_slices.stop();
     beginResetModel();
     m_lines = lines;
     m_plan.reset();
     m_shown.reset();
-    if (lines != nullptr && plan) {
-        m_plan.emplace(*plan);
+    m_accountName.clear();
+    if (lines != nullptr && plan != nullptr) {
+        // The account may be long: it is copied once, and the checks need it not.
+        ExportPlan checked = *plan;
+        m_accountName = std::exchange(checked.accountName, {});
+        m_plan.emplace(checked);
         // Rows are shown only once looked at in order, so the repeats are known by then.
-        m_shown.emplace(*plan, m_plan->repeats());
+        m_shown.emplace(std::move(checked), m_plan->repeats());
     }
     m_shownRow = -1;
     m_nextLine = 0;
@@ -156,9 +160,9 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     if (index.column() == 0) {
         // Cut as in the grid: laying out a name of megabytes would stall every repaint.
         if (role == Qt::DisplayRole)
-            return GridModel::shownText(m_plan->plan().accountName);
+            return GridModel::shownText(m_accountName);
         if (role == Qt::ToolTipRole) {
-            const QString note = lengthNote(m_plan->plan().accountName);
+            const QString note = lengthNote(m_accountName);
             return note.isEmpty() ? QVariant() : QVariant(note);
         }
         return {};

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zaldora {
@@ -27,8 +28,9 @@ public:
     static constexpr int sliceMs = 15;
 
     // Shows the records of `lines` by `plan`, sought afresh; no plan shows none. The lines are
-    // not copied: they must stay unchanged until the next call of show().
-    void show(const PiecedLines* lines, const std::optional<ExportPlan>& plan);
+    // not copied: they must stay unchanged until the next call of show(). The plan is.
+    void show(const PiecedLines* lines, const ExportPlan* plan);
+    void show(const PiecedLines* lines, const ExportPlan& plan) { show(lines, &plan); }
 
     // Shows only the records with findings, or all.
     void setOnlyWithFindings(bool only);
@@ -66,6 +68,8 @@ private:
     const checks::RecordFindings& recordOf(int row) const;
 
     const PiecedLines* m_lines = nullptr;
+    // The account as written, the first column of every row; the plans below go without it.
+    std::string m_accountName;
     std::optional<checks::RecordFindings> m_plan; // the sought lines' looker; none: no plan
     std::size_t m_nextLine = 0;
     std::vector<std::size_t> m_recordRows;

@@ -86,7 +86,7 @@ void PreviewWindow::showPlan(const PiecedLines* lines, const ExportPlan* plan,
                              const QString& problem)
 {
     m_problem = problem;
-    m_model->show(lines, plan != nullptr ? std::optional<ExportPlan>(*plan) : std::nullopt);
+    m_model->show(lines, plan);
     showSummary();
     fitColumns();
 }

@@ -3,6 +3,7 @@
 #include "record_checks/RecordChecks.h"
 
 #include "record_checks/GermanBanks.h"
+#include "text/TextRules.h"
 
 #include <algorithm>
 #include <array>
@@ -365,12 +366,27 @@ bool checksumHolds(std::string_view compact)
            && mod97(mod97(0, compact.substr(4)), compact.substr(0, 4)) == 1;
 }
 
-std::size_t characterCount(std::string_view utf8)
+} // namespace
+
+std::string_view examinedPart(std::string_view text)
 {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    if (text.size() <= examinedBytes)
+        return text;
+    std::size_t end = examinedBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
+
+namespace {
+
+// Whether the UTF-8 text holds more than `limit` characters. A text holds no more characters
+// than bytes, so most need no count; and `limit` + 1 characters fit in four bytes each.
+bool moreCharactersThan(std::string_view utf8, std::size_t limit)
+{
+    return utf8.size() > limit && text::characterCount(utf8.substr(0, 4 * (limit + 1))) > limit;
+}
+
 
 // The Latin set with the additions of German banks: & * $ %, the umlauts and ß.
 bool inGermanTextSet(std::string_view text)
@@ -517,15 +533,14 @@ private:
 
     void textLimits(Field field)
     {
-        const auto text = value(field);
-        if (text.empty())
+        const auto whole = value(field);
+        if (whole.empty())
             return;
         for (const auto& limit : lengthLimits) {
-            // A text holds no more characters than bytes: most need no count.
-            if (limit.field == field && text.size() > limit.characters
-                && characterCount(text) > limit.characters)
+            if (limit.field == field && moreCharactersThan(whole, limit.characters))
                 add(field, limit.problem);
         }
+        const auto text = examinedPart(whole);
         switch (field) {
         case Field::End2EndId:
         case Field::MandatsReferenz: {
@@ -545,9 +560,12 @@ private:
 
     void iban()
     {
-        const auto text = value(Field::Iban);
+        const auto whole = value(Field::Iban);
+        const auto text = examinedPart(whole);
         if (!allIn(text, alnum | blank))
             return add(Field::Iban, Problem::IbanCharacters);
+        if (text.size() < whole.size())
+            return add(Field::Iban, Problem::IbanLength);
         // One more than the longest, so that a longer one still fails the length.
         std::array<char, longestIban + 1> buffer{};
         std::size_t length = 0;

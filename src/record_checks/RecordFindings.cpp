@@ -16,6 +16,8 @@ public:
     // A part of the key; parts are divided so that "ab"+"c" is not "a"+"bc".
     KeyHash& part(std::string_view text)
     {
+        if (text.size() > longPart)
+            return sampled(text);
         for (const char c : text)
             byte(static_cast<unsigned char>(c));
         byte(0xFF);
@@ -24,6 +26,8 @@ public:
     // An IBAN in the form it is compared in: without blanks, in capitals.
     KeyHash& iban(std::string_view text)
     {
+        if (text.size() > longPart)
+            return sampled(text);
         for (const char c : text) {
             if (c != ' ')
                 byte(static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
@@ -34,6 +38,25 @@ public:
     std::uint64_t value() const noexcept { return m_hash; }
 
 private:
+    // A value of megabytes is far too long for any field, and reported so. Its key is its
+    // length with its first and last 64 KiB, so that it costs no pass over all of it.
+    static constexpr std::size_t longPart = std::size_t{1} << 20U;
+    static constexpr std::size_t sampledEdge = std::size_t{1} << 16U;
+
+    KeyHash& sampled(std::string_view text)
+    {
+        for (std::size_t size = text.size(); size != 0; size >>= 8U)
+            byte(static_cast<unsigned char>(size & 0xFFU));
+        byte(0xFE);
+        for (const std::string_view edge :
+             {text.substr(0, sampledEdge), text.substr(text.size() - sampledEdge)}) {
+            for (const char c : edge)
+                byte(static_cast<unsigned char>(c));
+        }
+        byte(0xFF);
+        return *this;
+    }
+
     void byte(unsigned char b) noexcept { m_hash = (m_hash ^ b) * 0x100000001b3ULL; }
     std::uint64_t m_hash = 0xcbf29ce484222325ULL;
 };
@@ -240,8 +263,10 @@ void checkAsWritten(const RecordValues& read, MappedFields mapped, RecordValues&
     for (std::size_t i = 0; i < fieldCount; ++i) {
         const std::string_view value = read[i];
         written[i] = value;
-        const char* const end = value.data() + value.size();
-        if (value.empty() || text::firstControlCandidate(value.data(), end) == end)
+        // In a value of megabytes a control character is sought in the examined part only.
+        const std::string_view examined = examinedPart(value);
+        const char* const end = examined.data() + examined.size();
+        if (examined.empty() || text::firstControlCandidate(examined.data(), end) == end)
             continue;
         withControls[i] = text::holdsControlCharacter(value);
         std::string& blanked = storage[i];

@@ -54,7 +54,8 @@ void checkAsWritten(const RecordValues& read, MappedFields mapped, RecordValues&
 // the same IBAN, amount and subject, the same mandate (reference and creditor ID) or the same
 // End2End-ID. The keys are kept as 64-bit hashes, so that a file of millions of templates
 // costs 16 bytes a key; two different templates pass for one only with odds of about one
-// in 10^10 for a million of them.
+// in 10^10 for a million of them. A value of over a megabyte (reported too long) enters its
+// key by its length and its first and last 64 KiB.
 class RepeatIndex {
 public:
     // The next source line (0-based) the index expects to be told of.

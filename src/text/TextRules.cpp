@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -207,12 +208,25 @@ std::size_t findText(std::string_view text, std::string_view needle)
     const std::size_t at = nextSeparator(text, needle, 0);
     if (at == std::string_view::npos)
         return 0;
-    // Count characters, not bytes: every UTF-8 byte but a continuation byte starts one.
-    const auto prefix = text.substr(0, at);
-    const auto starts = std::count_if(prefix.begin(), prefix.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
-    });
-    return static_cast<std::size_t>(starts) + 1;
+    return characterCount(text.substr(0, at)) + 1;
+}
+
+std::size_t characterCount(std::string_view utf8)
+{
+    // Eight bytes at a time: a continuation byte (10xxxxxx) has its top bit set and the next
+    // one clear; the marks are summed by a multiplication (at most 8, so it cannot carry).
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    std::size_t continuations = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + at, sizeof word);
+        const std::uint64_t marks = word & ~(word << 1U) & tops;
+        continuations += static_cast<std::size_t>(((marks >> 7U) * 0x0101010101010101ULL) >> 56U);
+    }
+    for (; at < utf8.size(); ++at)
+        continuations += (static_cast<unsigned char>(utf8[at]) & 0xC0U) == 0x80U ? 1 : 0;
+    return utf8.size() - continuations;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)

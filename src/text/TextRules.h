@@ -46,6 +46,9 @@ bool containsText(std::string_view text, std::string_view needle);
 // there is none or the needle is empty. Letter case counts.
 std::size_t findText(std::string_view text, std::string_view needle);
 
+// The number of characters of a UTF-8 text: every byte but a continuation byte starts one.
+std::size_t characterCount(std::string_view utf8);
+
 // Equality in which letter case does not count (Unicode simple case folding).
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 

@@ -253,6 +253,40 @@ TEST(RecordFindings, aRepeatedTemplateIsAHintNamingTheLineOfTheFirst)
     EXPECT_TRUE(walked.findings().empty());
 }
 
+// A value of megabytes costs the checks no more than one of a megabyte: it is too long, its
+// characters are checked in its first megabyte, and its repeat key takes its length and both
+// ends, so that two values that differ at the end are still told apart.
+TEST(RecordFindings, aValueOfMegabytesIsTooLongAndStillToldFromAnother)
+{
+    const std::string big((std::size_t{2} << 20U) + 3, 'x');
+    std::string otherEnd = big;
+    otherEnd.back() = 'y';
+    std::string withEscape = big;
+    withEscape[10] = '\x1B';
+    const std::string longIban(std::size_t{2} << 20U, '8');
+    const SourceLines lines = linesOf({
+        "Vorlage;Name;IBAN;Betrag;Betreff;E2E;Mandat;Glaeubiger",
+        "A;Meier;DE89370400440532013000;1.00;" + big + ";;;",
+        "B;Meier;DE89370400440532013000;1.00;" + big + ";;;",
+        "C;Meier;DE89370400440532013000;1.00;" + otherEnd + ";;;",
+        "D;Meier;DE89370400440532013000;2.00;" + withEscape + ";;;",
+        "E;Meier;DE" + longIban + ";3.00;x;;;",
+    });
+    const std::vector<std::vector<Finding>> expected = {
+        {{Field::Betreff, P::SubjectTooLong}},
+        {{Field::Iban, P::RepeatedPayment, 2}, {Field::Betreff, P::SubjectTooLong}},
+        {{Field::Betreff, P::SubjectTooLong}},
+        {{Field::Betreff, P::SubjectTooLong}, {Field::Betreff, P::ControlCharacters}},
+        {{Field::Iban, P::IbanLength}},
+    };
+    RecordFindings findings(repeatsPlan());
+    for (std::size_t row = 1; row < lines.size(); ++row) {
+        ASSERT_EQ(findings.look(lines, row), LineRole::Record) << row;
+        const std::vector<Finding> found(findings.findings().begin(), findings.findings().end());
+        EXPECT_EQ(found, expected[row - 1]) << "line " << row + 1;
+    }
+}
+
 TEST(RecordFindings, aLineWithFewerFieldsThanTheHeadingIsAHintAtTheLastColumnsField)
 {
     ExportPlan plan = paymentsPlan(false);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zaldora::text {
@@ -180,6 +181,23 @@ TEST(Search, findsTheFirstOccurrenceCountingCharacters)
         EXPECT_EQ(containsText(c.text, c.needle), c.position != 0)
             << "\"" << c.needle << "\" in \"" << c.text << '"';
     }
+}
+
+// Characters, not bytes, counted eight bytes at a time: sequences that cross the border of
+// eight and a rest shorter than eight count alike.
+TEST(TextRules, characterCountCountsEveryCharacterOnce)
+{
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"abcdefgh", 8},
+        {"äöü€x", 5},
+        {"1234567€", 8},
+        {"1234567\xF0\x9F\x98\x80" "ab", 10},
+        {std::string(1000, 'x') + "ß", 1001},
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(characterCount(text), count) << text;
 }
 
 struct CaseCase {
