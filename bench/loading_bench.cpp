@@ -259,12 +259,12 @@ BENCHMARK(WindowLoadWhileTypingLatin1)
     ->UseManualTime()
     ->Iterations(5);
 
-// Opening the preview window (Ctrl+P) on the loaded file: the longest block of the UI thread
-// from the call until the records are all found.
-void PreviewOpen(benchmark::State& state)
+// Opening the preview window (Ctrl+P) on `file` once loaded, as often as the state asks: the
+// longest block of the UI thread from the call until the records are all found and drawn.
+void timePreviewOpen(benchmark::State& state, const QString& file)
 {
     NoDialogs dialogs;
-    dialogs.file = inputs().latin1;
+    dialogs.file = file;
     zaldora::Fenster1 window(quietServices(dialogs));
     window.resize(1200, 900);
     window.show();
@@ -283,6 +283,8 @@ void PreviewOpen(benchmark::State& state)
         window.openPreview();
         while (!window.preview()->model()->complete())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.preview()->repaint();
+        QApplication::processEvents();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         longest = std::max(longest, static_cast<double>(probe.longest()));
         window.preview()->close();
@@ -291,7 +293,30 @@ void PreviewOpen(benchmark::State& state)
     }
     state.counters["longest_block_ms"] = longest;
 }
+
+// The preview of the million-line file.
+void PreviewOpen(benchmark::State& state) { timePreviewOpen(state, inputs().latin1); }
 BENCHMARK(PreviewOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The preview of one payment whose Betreff holds `state.range(0)` MiB.
+void PreviewOpenLongValue(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lang.csv"));
+    {
+        std::ofstream out(file.toStdString(), std::ios::binary);
+        out << "Vorlage;Name;IBAN;BIC;Betreff;Betrag\nV1;Meier;DE89370400440532013000;"
+               "COBADEFFXXX;"
+            << std::string(static_cast<std::size_t>(state.range(0)) << 20U, 'x') << ";12.50\n";
+    }
+    timePreviewOpen(state, file);
+}
+BENCHMARK(PreviewOpenLongValue)
+    ->Arg(10)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The window's memory over a reload of the same file: the peak and the memory kept, each
 // over the file's size, counted from before the reload (the first load's lines included).

@@ -133,8 +133,12 @@ void PreviewModel::completeNow()
 
 const checks::RecordFindings& PreviewModel::recordOf(int row) const
 {
+    const std::size_t line = sourceRow(row);
+    // The search looked at this line last and still holds what it found: a line of megabytes
+    // is not looked at twice in one turn (a file of one record fills its row at once).
+    if (m_nextLine > 0 && line == m_nextLine - 1)
+        return *m_plan;
     if (row != m_shownRow) {
-        const std::size_t line = sourceRow(row);
         m_shown->look(line, (*m_lines)[line]);
         m_shownRow = row;
     }

@@ -70,7 +70,9 @@ private:
     const PiecedLines* m_lines = nullptr;
     // The account as written, the first column of every row; the plans below go without it.
     std::string m_accountName;
-    std::optional<checks::RecordFindings> m_plan; // the sought lines' looker; none: no plan
+    // The sought lines' looker; none: no plan. It holds the values and findings of the line it
+    // looked at last, m_nextLine - 1.
+    std::optional<checks::RecordFindings> m_plan;
     std::size_t m_nextLine = 0;
     std::vector<std::size_t> m_recordRows;
     std::vector<std::size_t> m_rowsWithFindings;

@@ -179,7 +179,8 @@ RecordFindings::RecordFindings(ExportPlan plan)
 RecordFindings::RecordFindings(ExportPlan plan, std::shared_ptr<RepeatIndex> repeats)
     : m_plan(std::move(plan)), m_mapped(mappedFields(m_plan)), m_repeats(std::move(repeats))
 {
-    m_scratch.resize(fieldsNeeded(m_plan));
+    // As many as the heading has, so that a line's split tells also whether it has fewer.
+    m_scratch.resize(std::max(fieldsNeeded(m_plan), m_plan.headingFields));
     std::int64_t highest = 0;
     for (const FieldInfo& info : fieldTable) {
         const std::size_t i = indexOf(info.field);
@@ -197,6 +198,7 @@ void RecordFindings::restartAfter(std::size_t row, std::size_t headingFields)
 {
     m_plan.startRow = row;
     m_plan.headingFields = headingFields;
+    m_scratch.resize(std::max(fieldsNeeded(m_plan), headingFields));
     m_repeats->clear();
     m_repeats->pass(row);
     m_tally = {};
@@ -237,11 +239,12 @@ LineRole RecordFindings::look(const PiecedLines& lines, std::size_t row)
 
 // What only the line and the lines before it tell: fewer fields than the heading, and a
 // template repeated. Both come after the findings of the values, in field order.
-void RecordFindings::lineChecks(std::size_t row, std::string_view line)
+void RecordFindings::lineChecks(std::size_t row)
 {
     const std::size_t before = m_findings.size();
+    // The record's split counted its fields as far as the heading's: no second pass.
     if (m_plan.headingFields > 1 && m_lastColumnField
-        && text::fieldCount(line, m_plan.separator) < m_plan.headingFields)
+        && m_read.fieldsFound < m_plan.headingFields)
         m_findings.push_back({*m_lastColumnField, Problem::FewerFieldsThanHeading});
     std::optional<Finding> repeat;
     if (row == m_repeats->nextRow())
@@ -296,7 +299,7 @@ LineRole RecordFindings::look(std::size_t row, std::string_view line)
         return role;
     }
     checkAsWritten(m_read, m_mapped, m_values, m_blanked, m_findings);
-    lineChecks(row, line);
+    lineChecks(row);
     return role;
 }
 

@@ -124,7 +124,7 @@ private:
     template <class Lines>
     LineRole lookAfterTheLinesBefore(const Lines& lines, std::size_t row);
     LineRole written(std::size_t row, std::string_view line);
-    void lineChecks(std::size_t row, std::string_view line);
+    void lineChecks(std::size_t row);
 
     ExportPlan m_plan;
     MappedFields m_mapped;

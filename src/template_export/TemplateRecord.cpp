@@ -84,6 +84,7 @@ LineRole roleOfLine(const ExportPlan& plan, std::size_t row, std::string_view li
         return LineRole::Ignored;
     const std::size_t found = separators ? fieldsBetween(line, *separators, scratch)
                                          : text::leadingFields(line, plan.separator, scratch);
+    values.fieldsFound = found;
     for (std::size_t i = 0; i < fieldCount; ++i) {
         const std::int64_t column = plan.columns[i];
         // A column beyond this line's last field gives the empty text.

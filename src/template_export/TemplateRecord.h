@@ -29,6 +29,8 @@ enum class LineRole {
 // plan's fixed values, or of `joined`, which holds a field made of several columns' values.
 struct RecordValues : std::array<std::string_view, fieldCount> {
     std::array<std::string, fieldCount> joined;
+    // How many fields the line has, counted no further than the scratch it was split into.
+    std::size_t fieldsFound = 0;
 };
 
 // The role of source line `row` (0-based) whose text is `line`; for a Record also its values.
