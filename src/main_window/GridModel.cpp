@@ -69,8 +69,8 @@ void GridModel::show(const PiecedLines* lines, std::string_view separator, int c
     m_separator.assign(separator);
     m_headed = lines != nullptr;
     m_columns = m_headed ? columns : 1;
-    m_cachedRow = -1;
-    m_cachedFields.clear();
+    for (SplitRow& split : m_splitRows)
+        split = {};
     planChanged();
     endResetModel();
 }
@@ -216,15 +216,16 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 QVariant GridModel::cellText(const QModelIndex& index) const
 {
-    if (index.row() != m_cachedRow) {
+    SplitRow& split = m_splitRows[static_cast<std::size_t>(index.row()) % splitSlots];
+    if (split.row != index.row()) {
         text::splitFields(m_lines->line(static_cast<std::size_t>(index.row())), m_separator,
-                          m_cachedFields);
-        m_cachedRow = index.row();
+                          split.fields);
+        split.row = index.row();
     }
     const auto column = static_cast<std::size_t>(index.column());
-    if (column >= m_cachedFields.size())
+    if (column >= split.fields.size())
         return QString();
-    return shownText(m_cachedFields[column]);
+    return shownText(split.fields[column]);
 }
 
 QString GridModel::shownText(std::string_view cell)

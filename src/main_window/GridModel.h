@@ -87,9 +87,15 @@ private:
     // Before the first load the grid has one column with an empty heading.
     int m_columns = 1;
     bool m_headed = false;
-    // The last row split, since a view asks for the cells of one row one after another.
-    mutable int m_cachedRow = -1;
-    mutable std::vector<std::string_view> m_cachedFields;
+    // The rows split for their cells, each in the slot of its number modulo the slot count:
+    // a view asks for one row's cells one after another, and a repaint of the same screenful
+    // splits nothing again (a line of megabytes took tens of milliseconds a paint).
+    struct SplitRow {
+        int row = -1;
+        std::vector<std::string_view> fields;
+    };
+    static constexpr std::size_t splitSlots = 128;
+    mutable std::array<SplitRow, splitSlots> m_splitRows;
 
     const LivePlan* m_live = nullptr;
     std::vector<FedColumn> m_fedColumns;
