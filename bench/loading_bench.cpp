@@ -273,6 +273,8 @@ void timePreviewOpen(benchmark::State& state, const QString& file)
     window.btn_datei_Action();
     waitForLoad(window);
     window.livePlan()->update();
+    // The grid drawn as the user sees it before asking for the preview.
+    window.repaint();
     QApplication::processEvents();
     EventLoopProbe probe;
     double longest = 0;
