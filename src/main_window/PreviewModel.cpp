@@ -67,6 +67,9 @@ void PreviewModel::show(const PiecedLines* lines, const ExportPlan* plan)
     m_nextLine = 0;
     m_recordRows.clear();
     m_rowsWithFindings.clear();
+    m_foundRecords.clear();
+    m_foundWithFindings.clear();
+    m_lastRowsAdded.invalidate();
     m_tally = {};
     endResetModel();
     // A small file is done in the first slice, before the window is drawn again.
@@ -87,8 +90,8 @@ template <class Stop> void PreviewModel::lookAtLines(Stop until)
 {
     if (complete())
         return;
-    std::vector<std::size_t> records;
-    std::vector<std::size_t> withFindings;
+    std::vector<std::size_t>& records = m_foundRecords;
+    std::vector<std::size_t>& withFindings = m_foundWithFindings;
     checks::RecordFindings& looker = *m_plan;
     const std::size_t lineCount = m_lines->size();
     while (m_nextLine < lineCount && !until()) {
@@ -103,17 +106,30 @@ template <class Stop> void PreviewModel::lookAtLines(Stop until)
                 withFindings.push_back(m_nextLine);
         }
     }
+    // Each batch of new rows costs the view a layout and a paint that grow with its rows: they
+    // are handed over a few times a second, and at the end.
+    if (complete() || !m_lastRowsAdded.isValid() || m_lastRowsAdded.elapsed() >= rowsEveryMs)
+        addFoundRows();
+    Q_EMIT progressed();
+}
+
+void PreviewModel::addFoundRows()
+{
     std::vector<std::size_t>& shown = m_onlyWithFindings ? m_rowsWithFindings : m_recordRows;
-    const std::vector<std::size_t>& newShown = m_onlyWithFindings ? withFindings : records;
+    const std::vector<std::size_t>& newShown =
+        m_onlyWithFindings ? m_foundWithFindings : m_foundRecords;
     if (!newShown.empty()) {
         const auto first = static_cast<int>(shown.size());
         beginInsertRows({}, first, first + static_cast<int>(newShown.size()) - 1);
     }
-    m_recordRows.insert(m_recordRows.end(), records.begin(), records.end());
-    m_rowsWithFindings.insert(m_rowsWithFindings.end(), withFindings.begin(), withFindings.end());
+    m_recordRows.insert(m_recordRows.end(), m_foundRecords.begin(), m_foundRecords.end());
+    m_rowsWithFindings.insert(m_rowsWithFindings.end(), m_foundWithFindings.begin(),
+                              m_foundWithFindings.end());
     if (!newShown.empty())
         endInsertRows();
-    Q_EMIT progressed();
+    m_foundRecords.clear();
+    m_foundWithFindings.clear();
+    m_lastRowsAdded.start();
 }
 
 void PreviewModel::lookAtSlice()

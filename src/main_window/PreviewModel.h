@@ -8,6 +8,7 @@
 #include "record_checks/RecordFindings.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstddef>
@@ -25,7 +26,9 @@ public:
     // The role that gives a row's source line index (0-based), as a qulonglong.
     static constexpr int sourceRowRole = Qt::UserRole;
     // The longest the records are sought in one go before the window gets its turn.
-    static constexpr int sliceMs = 15;
+    static constexpr int sliceMs = 10;
+    // How often at most the rows found by the slices are added to the view.
+    static constexpr int rowsEveryMs = 100;
 
     // Shows the records of `lines` by `plan`, sought afresh; no plan shows none. The lines are
     // not copied: they must stay unchanged until the next call of show(). The plan is.
@@ -64,6 +67,7 @@ private:
     // Looks at lines until `until` says stop or none are left; adds their rows.
     template <class Stop> void lookAtLines(Stop until);
     void lookAtSlice();
+    void addFoundRows();
     // The row's record, looked at again for the cells shown.
     const checks::RecordFindings& recordOf(int row) const;
 
@@ -76,6 +80,10 @@ private:
     std::size_t m_nextLine = 0;
     std::vector<std::size_t> m_recordRows;
     std::vector<std::size_t> m_rowsWithFindings;
+    // Records found since rows were last added, and when that was.
+    std::vector<std::size_t> m_foundRecords;
+    std::vector<std::size_t> m_foundWithFindings;
+    QElapsedTimer m_lastRowsAdded;
     checks::RecordTally m_tally;
     bool m_onlyWithFindings = false;
     QTimer m_slices;
