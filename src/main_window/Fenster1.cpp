@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <variant>
@@ -661,6 +662,12 @@ void Fenster1::createControls()
     Listbox1->setModel(m_gridModel);
     // Along the grid's foot, over its last rows, while a load runs in the background.
     m_loadStrip = new LoadProgressStrip(form);
+    m_growGrid = new QTimer(this);
+    m_growGrid->setSingleShot(true);
+    connect(m_growGrid, &QTimer::timeout, this, [this] {
+        if (m_load != nullptr)
+            growGrid();
+    });
     form->place(m_loadStrip, QRect(20, 457, 788, 26), LockLeft | LockRight | LockBottom);
     connect(m_loadStrip, &LoadProgressStrip::cancelRequested, this, &Fenster1::cancelLoad);
     // Everything that shapes the templates, apart from the load itself.

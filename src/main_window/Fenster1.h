@@ -9,6 +9,7 @@
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -29,6 +30,7 @@ class QLineEdit;
 class QMenu;
 class QPoint;
 class QPushButton;
+class QTimer;
 class QTableView;
 
 namespace zaldora {
@@ -211,6 +213,8 @@ private:
     void startBackgroundLoad();
     // Takes what the background load has read since the last look.
     void takeLoadNews();
+    // The grid and the live plan take the lines that came since they last did.
+    void growGrid();
     // A load ended well: its lines become the window's, and what waited for them runs.
     // Everything that follows a load (hints, a waiting save, the preview) starts here.
     struct LoadedFile {
@@ -307,6 +311,10 @@ private:
     std::vector<std::unique_ptr<BackgroundLoad>> m_retiringLoads;
     std::unique_ptr<PiecedLines> m_incoming;
     std::int64_t m_incomingColumns = 0;
+    // When the grid last took the lines that came; it takes them a few times a second, since
+    // each batch of rows costs the view a layout and a paint that grow with its rows.
+    QElapsedTimer m_gridGrown;
+    QTimer* m_growGrid = nullptr;
     QString m_incomingFile; // as chosen, and its name as shown
     QString m_incomingLabel;
     QString m_incomingPath;

@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,8 @@ void Fenster1::startBackgroundLoad()
 {
     m_incoming = std::make_unique<PiecedLines>();
     m_incomingColumns = 0;
+    m_growGrid->stop();
+    m_gridGrown.invalidate();
     m_loadDone = 0;
     m_loadTotal = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(f).size(), 0));
     m_earlierScroll = Listbox1->verticalScrollBar()->value();
@@ -224,6 +227,7 @@ void Fenster1::takeLoadNews()
     m_loadDone = news.done;
     m_loadTotal = news.total;
     if (news.end) {
+        m_growGrid->stop(); // the end shows every line
         m_load.reset(); // its thread has ended
         m_loadStrip->hide();
         if (const auto* error = std::get_if<LoadError>(&*news.end)) {
@@ -253,10 +257,25 @@ void Fenster1::takeLoadNews()
         m_livePlan->setLoaded(m_incoming.get(), trennzeichen, m_incomingColumns,
                               m_incomingTypedSeparator);
         Listbox1->scrollToTop();
+        m_gridGrown.start();
         return;
     }
-    m_gridModel->linesAdded(columns);
+    constexpr qint64 gridGrowMs = 100;
+    if (m_gridGrown.isValid() && m_gridGrown.elapsed() < gridGrowMs) {
+        if (!m_growGrid->isActive())
+            m_growGrid->start(static_cast<int>(gridGrowMs - m_gridGrown.elapsed()));
+        return;
+    }
+    growGrid();
+}
+
+void Fenster1::growGrid()
+{
+    m_growGrid->stop();
+    constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
+    m_gridModel->linesAdded(static_cast<int>(std::min(m_incomingColumns, mostColumns)));
     m_livePlan->linesAdded(m_incomingColumns);
+    m_gridGrown.start();
 }
 
 QString Fenster1::waitingForLoad() const
