@@ -213,7 +213,8 @@ private:
     void startBackgroundLoad();
     // Takes what the background load has read since the last look.
     void takeLoadNews();
-    // The grid and the live plan take the lines that came since they last did.
+    // The load's progress shows, and the grid and the live plan take the lines that came
+    // since they last did.
     void growGrid();
     // A load ended well: its lines become the window's, and what waited for them runs.
     // Everything that follows a load (hints, a waiting save, the preview) starts here.

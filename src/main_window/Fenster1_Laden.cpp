@@ -244,22 +244,21 @@ void Fenster1::takeLoadNews()
                      m_incomingSeparator);
         return;
     }
-    m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
-    if (m_incoming->empty())
-        return;
     constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
-    const int columns = static_cast<int>(std::min(m_incomingColumns, mostColumns));
-    if (first) {
+    if (first && !m_incoming->empty()) {
         // The first lines: the grid turns to the new file.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
-        m_gridModel->show(m_incoming.get(), trennzeichen, columns);
+        m_gridModel->show(m_incoming.get(), trennzeichen,
+                          static_cast<int>(std::min(m_incomingColumns, mostColumns)));
         m_livePlan->setLoaded(m_incoming.get(), trennzeichen, m_incomingColumns,
                               m_incomingTypedSeparator);
         Listbox1->scrollToTop();
+        m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
         m_gridGrown.start();
         return;
     }
+    // The progress and the lines that came are shown a few times a second.
     constexpr qint64 gridGrowMs = 100;
     if (m_gridGrown.isValid() && m_gridGrown.elapsed() < gridGrowMs) {
         if (!m_growGrid->isActive())
@@ -272,9 +271,13 @@ void Fenster1::takeLoadNews()
 void Fenster1::growGrid()
 {
     m_growGrid->stop();
-    constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
-    m_gridModel->linesAdded(static_cast<int>(std::min(m_incomingColumns, mostColumns)));
-    m_livePlan->linesAdded(m_incomingColumns);
+    // A progress bar draws at once on a new value, and the window's pending changes with it.
+    m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
+    if (m_gridModel->shownLines() == m_incoming.get()) {
+        constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
+        m_gridModel->linesAdded(static_cast<int>(std::min(m_incomingColumns, mostColumns)));
+        m_livePlan->linesAdded(m_incomingColumns);
+    }
     m_gridGrown.start();
 }
 
