@@ -101,9 +101,9 @@ struct Finding {
     friend bool operator==(const Finding&, const Finding&) = default;
 };
 
-// A value of more than this many bytes is far too long for every field, and is reported so.
-// Its characters are checked in examinedPart() only, so that a value of hundreds of megabytes
-// costs the checks no more than one of a megabyte.
+// A value of more than this many bytes is thousands of times too long for a field with a
+// limit, and is reported so. Its characters are checked in examinedPart() only, so that a
+// value of hundreds of megabytes costs the checks no more than one of a megabyte.
 inline constexpr std::size_t examinedBytes = std::size_t{1} << 20U;
 // The first examinedBytes of a value at most, cut before a character they would split.
 std::string_view examinedPart(std::string_view text);

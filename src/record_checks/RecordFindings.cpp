@@ -38,8 +38,8 @@ public:
     std::uint64_t value() const noexcept { return m_hash; }
 
 private:
-    // A value of megabytes is far too long for any field, and reported so. Its key is its
-    // length with its first and last 64 KiB, so that it costs no pass over all of it.
+    // A value of megabytes enters its key by its length with its first and last 64 KiB, so
+    // that it costs no pass over all of it.
     static constexpr std::size_t longPart = std::size_t{1} << 20U;
     static constexpr std::size_t sampledEdge = std::size_t{1} << 16U;
 
