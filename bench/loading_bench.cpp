@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -133,6 +134,35 @@ void coreLoad(benchmark::State& state, bool latin1,
     state.counters["peak_over_file"] = peakOverFile;
     state.counters["kept_over_file"] = afterOverFile;
 }
+
+// The load as the window runs it, without the window: in pieces, on a worker thread, the
+// pieces gathered as they come. Beside CoreLoadLatin1 it tells the cost of the pieces from
+// the cost of the window.
+void CorePiecedLoadLatin1(benchmark::State& state)
+{
+    double cpuMs = 0;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const double cpuBefore = processCpuMs();
+        zaldora::PiecedLines gathered;
+        std::mutex lock;
+        const zaldora::PiecedLoadResult end = zaldora::loadSourceFileInPieces(
+            inputs().latin1, zaldora::SourceEncoding::Latin1, ";",
+            [&](zaldora::SourceLines&& piece, std::int64_t) {
+                const std::lock_guard held(lock);
+                gathered.append(std::move(piece));
+            });
+        cpuMs += processCpuMs() - cpuBefore;
+        if (!std::holds_alternative<zaldora::PiecedLoadEnd>(end)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        lines = gathered.size();
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["process_cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(CorePiecedLoadLatin1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void CoreLoadLatin1(benchmark::State& state) { coreLoad(state, true); }
 void CoreLoadUtf8(benchmark::State& state) { coreLoad(state, false); }
