@@ -16,7 +16,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -35,6 +35,12 @@
 namespace zaldora {
 
 namespace {
+
+// The grid's column count for a file's: a view counts columns in int.
+int gridColumns(std::int64_t columns)
+{
+    return static_cast<int>(std::min<std::int64_t>(columns, std::numeric_limits<int>::max()));
+}
 
 const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
 const QString earlierDataKept = QStringLiteral(" Die bisher geladenen Daten bleiben unverändert.");
@@ -244,13 +250,11 @@ void Fenster1::takeLoadNews()
                      m_incomingSeparator);
         return;
     }
-    constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
     if (first && !m_incoming->empty()) {
         // The first lines: the grid turns to the new file.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
-        m_gridModel->show(m_incoming.get(), trennzeichen,
-                          static_cast<int>(std::min(m_incomingColumns, mostColumns)));
+        m_gridModel->show(m_incoming.get(), trennzeichen, gridColumns(m_incomingColumns));
         m_livePlan->setLoaded(m_incoming.get(), trennzeichen, m_incomingColumns,
                               m_incomingTypedSeparator);
         Listbox1->scrollToTop();
@@ -274,8 +278,7 @@ void Fenster1::growGrid()
     // A progress bar draws at once on a new value, and the window's pending changes with it.
     m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
     if (m_gridModel->shownLines() == m_incoming.get()) {
-        constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
-        m_gridModel->linesAdded(static_cast<int>(std::min(m_incomingColumns, mostColumns)));
+        m_gridModel->linesAdded(gridColumns(m_incomingColumns));
         m_livePlan->linesAdded(m_incomingColumns);
     }
     m_gridGrown.start();
@@ -320,13 +323,11 @@ bool Fenster1::abandonLoad()
     // The save waited for the file that did not load.
     const bool saveWaited = std::exchange(m_saveAfterLoad, false);
     if (shown) {
-        constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
         if (m_loadedFile.isEmpty()) {
             m_gridModel->show(nullptr, {}, 1);
             m_livePlan->clear();
         } else {
-            m_gridModel->show(zeilen.get(), m_loadedSeparator,
-                              static_cast<int>(std::min(anz_spalten, mostColumns)));
+            m_gridModel->show(zeilen.get(), m_loadedSeparator, gridColumns(anz_spalten));
             m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten,
                                   m_loadedTypedSeparator);
             Listbox1->verticalScrollBar()->setValue(m_earlierScroll);
@@ -351,8 +352,7 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
     m_loadedSeparator = end.separator;
     m_loadedTypedSeparator = file.typedSeparator;
 
-    constexpr std::int64_t mostColumns = std::numeric_limits<int>::max();
-    const int columns = static_cast<int>(std::min(anz_spalten, mostColumns));
+    const int columns = gridColumns(anz_spalten);
     if (shown) {
         // The grid and the plan show these lines already, scrolled where the user went
         // meanwhile; Datenanfang has been sought in all but the last.
