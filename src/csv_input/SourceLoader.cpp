@@ -138,19 +138,22 @@ std::optional<LoadError> errorOf(const QString& path, const FileReadEnd& end)
     return std::nullopt;
 }
 
-// Asks for large pages under a big text buffer where the system offers them: a file of
-// a hundred megabytes otherwise costs tens of thousands of page faults.
-void adviseLargePages(std::string& buffer)
+// Asks for large pages under the first `bytes` of a big text buffer's room where the system
+// offers them: a file of a hundred megabytes otherwise costs tens of thousands of page
+// faults. Room that may stay unwritten is left out, since a large page costs all its memory
+// once any of it is written.
+void adviseLargePages(std::string& buffer, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t large = 2U << 20U;
     const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t end = begin + buffer.capacity();
+    const std::uintptr_t end = begin + std::min(bytes, buffer.capacity());
     const std::uintptr_t first = (begin + large - 1) & ~(large - 1);
     if (end > first + large)
         ::madvise(reinterpret_cast<void*>(first), (end - first) & ~(large - 1), MADV_HUGEPAGE);
 #else
     (void)buffer;
+    (void)bytes;
 #endif
 }
 
@@ -226,7 +229,7 @@ void SourceLoader::reserveFor(std::uint64_t fileBytes)
         // Not that much address space: start smaller and let the buffer grow.
         lines.reserve(static_cast<std::size_t>(fileBytes + fileBytes / 8 + 16), 0);
     }
-    adviseLargePages(lines.buffer());
+    adviseLargePages(lines.buffer(), lines.buffer().capacity());
 }
 
 void SourceLoader::feed(std::string_view bytes)
@@ -577,6 +580,9 @@ PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding enco
                 && (first || loader.pendingBytes() + pieceGrowth > linesPieceBytes)) {
                 first = false;
                 take(loader.takeCompletedLines(linesPieceBytes), loader.columnCount());
+                // The next piece is handed over before the growth of one more read piece
+                // reaches its end.
+                adviseLargePages(loader.pendingBuffer(), linesPieceBytes - pieceGrowth);
             }
             return true;
         },

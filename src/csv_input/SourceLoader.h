@@ -182,6 +182,9 @@ public:
     SourceLines takeCompletedLines(std::size_t reserveBytes);
     // Bytes of text written since the last piece was taken, a line still being read included.
     std::size_t pendingBytes() const noexcept { return m_result.lines.textBytes(); }
+    // The buffer those bytes are written to, for advice on its memory; its text is not to
+    // be changed.
+    std::string& pendingBuffer() noexcept { return m_result.lines.buffer(); }
 
 private:
     void decodePiece(std::string_view bytes, bool atEnd);
