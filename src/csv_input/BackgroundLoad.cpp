@@ -38,28 +38,31 @@ void BackgroundLoad::tell()
 
 void BackgroundLoad::run(const Request& request)
 {
-    PiecedLoadResult end = loadSourceFileInPieces(
-        request.path, request.encoding, request.separator,
-        [this](SourceLines&& piece, std::int64_t columnCount) {
-            {
-                const std::lock_guard lock(m_mutex);
-                m_news.pieces.push_back(std::move(piece));
-                m_news.columnCount = columnCount;
-            }
-            tell();
-        },
-        [this](std::uint64_t done, std::uint64_t total) {
-            {
-                const std::lock_guard lock(m_mutex);
-                m_news.done = done;
-                m_news.total = total;
-            }
-            tell();
-            if (m_pieceRead && !m_pieceRead(done, total))
-                m_cancelled = true;
-            return !m_cancelled;
-        },
-        request.quotes);
+    const TakePiece take = [this](SourceLines&& piece, std::int64_t columnCount) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_news.pieces.push_back(std::move(piece));
+            m_news.columnCount = columnCount;
+        }
+        tell();
+    };
+    const LoadProgress told = [this](std::uint64_t done, std::uint64_t total) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_news.done = done;
+            m_news.total = total;
+        }
+        tell();
+        if (m_pieceRead && !m_pieceRead(done, total))
+            m_cancelled = true;
+        return !m_cancelled;
+    };
+    PiecedLoadResult end =
+        request.kept != nullptr
+            ? loadSourceFileInPieces(*request.kept, request.path, request.encoding,
+                                     request.separator, take, told, request.quotes)
+            : loadSourceFileInPieces(request.path, request.encoding, request.separator, take, told,
+                                     request.quotes);
     {
         const std::lock_guard lock(m_mutex);
         m_news.end = std::move(end);

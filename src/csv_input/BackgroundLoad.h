@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ public:
         SourceEncoding encoding = SourceEncoding::Latin1;
         std::string separator; // in effect
         QuoteRule quotes = QuoteRule::DeleteAll;
+        // When set, this file is read instead of the one at `path`, which then only names it.
+        std::shared_ptr<const KeptFile> kept;
     };
 
     // What has come since the last take().

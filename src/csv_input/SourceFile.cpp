@@ -82,16 +82,16 @@ QString changedWhileReadReason()
     return QStringLiteral("Die Datei hat sich während des Lesens verändert.");
 }
 
+namespace {
+
+// Reads an opened file to its end: from where it stands, or from its start at explicit
+// offsets (`positional`), which leaves the descriptor's own offset to others.
 FileReadEnd
-readFileInPieces(const QString& path, std::size_t pieceBytes,
-                 const std::function<std::optional<QString>(const OpenedFile&)>& prepare,
-                 const std::function<bool(std::string_view)>& piece,
-                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress)
+readOpenedFile(int fd, bool positional, std::size_t pieceBytes,
+               const std::function<std::optional<QString>(const OpenedFile&)>& prepare,
+               const std::function<bool(std::string_view)>& piece,
+               const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(readFailureReason(errno));
-    const FileCloser closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return failed(readFailureReason(errno));
@@ -107,7 +107,9 @@ readFileInPieces(const QString& path, std::size_t pieceBytes,
         const auto buffer = std::make_unique_for_overwrite<char[]>(pieceBytes);
         std::uint64_t done = 0;
         for (;;) {
-            const ssize_t got = ::read(fd, buffer.get(), pieceBytes);
+            const ssize_t got =
+                positional ? ::pread(fd, buffer.get(), pieceBytes, static_cast<off_t>(done))
+                           : ::read(fd, buffer.get(), pieceBytes);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -131,6 +133,45 @@ readFileInPieces(const QString& path, std::size_t pieceBytes,
         return FileReadEnd{false, readFailureReason(ENOMEM), true};
     }
     return {};
+}
+
+} // namespace
+
+FileReadEnd
+readFileInPieces(const QString& path, std::size_t pieceBytes,
+                 const std::function<std::optional<QString>(const OpenedFile&)>& prepare,
+                 const std::function<bool(std::string_view)>& piece,
+                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(readFailureReason(errno));
+    const FileCloser closer{fd};
+    return readOpenedFile(fd, false, pieceBytes, prepare, piece, progress);
+}
+
+std::unique_ptr<KeptFile> KeptFile::open(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<KeptFile>(new KeptFile(fd, stampOf(info)));
+}
+
+KeptFile::~KeptFile() { ::close(m_fd); }
+
+FileReadEnd
+readFileInPieces(const KeptFile& file, std::size_t pieceBytes,
+                 const std::function<std::optional<QString>(const OpenedFile&)>& prepare,
+                 const std::function<bool(std::string_view)>& piece,
+                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress)
+{
+    return readOpenedFile(file.m_fd, true, pieceBytes, prepare, piece, progress);
 }
 
 bool isRereadable(const QString& path)

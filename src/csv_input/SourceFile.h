@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -44,6 +45,40 @@ struct FileReadEnd {
 // nor the new one. Running out of memory in `prepare` or `piece` ends the read with a reason.
 FileReadEnd
 readFileInPieces(const QString& path, std::size_t pieceBytes,
+                 const std::function<std::optional<QString>(const OpenedFile&)>& prepare,
+                 const std::function<bool(std::string_view)>& piece,
+                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress);
+
+// A regular file held open, so that it can be read again as it was when opened: a file put in
+// its place or its name removed does not touch it. Only a program writing into the file
+// itself changes it, which its stamp then tells.
+class KeptFile {
+public:
+    // The regular file at `path`, opened now; none where it cannot be opened or is no
+    // regular file.
+    static std::unique_ptr<KeptFile> open(const QString& path);
+    ~KeptFile();
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+
+    // The file as it was opened.
+    const FileStamp& stamp() const noexcept { return m_stamp; }
+
+private:
+    friend FileReadEnd
+    readFileInPieces(const KeptFile& file, std::size_t pieceBytes,
+                     const std::function<std::optional<QString>(const OpenedFile&)>& prepare,
+                     const std::function<bool(std::string_view)>& piece,
+                     const std::function<bool(std::uint64_t, std::uint64_t)>& progress);
+    KeptFile(int fd, const FileStamp& stamp) : m_fd(fd), m_stamp(stamp) {}
+    int m_fd;
+    FileStamp m_stamp;
+};
+
+// Reads a kept file from its start as the other form reads a named one; several reads may run
+// at once.
+FileReadEnd
+readFileInPieces(const KeptFile& file, std::size_t pieceBytes,
                  const std::function<std::optional<QString>(const OpenedFile&)>& prepare,
                  const std::function<bool(std::string_view)>& piece,
                  const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress);

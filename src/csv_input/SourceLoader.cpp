@@ -559,17 +559,25 @@ constexpr std::size_t linesPieceBytes = 8U << 20U;
 
 } // namespace
 
-PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding encoding,
-                                        std::string_view separator, const TakePiece& take,
-                                        const LoadProgress& progress, QuoteRule quotes)
+namespace {
+
+// The load in pieces, from whatever `read` reads as readFileInPieces does.
+template <typename Read>
+PiecedLoadResult loadInPieces(const QString& path, SourceEncoding encoding,
+                              std::string_view separator, const TakePiece& take,
+                              const LoadProgress& progress, QuoteRule quotes, const Read& read)
 {
     SourceLoader loader(encoding, separator, quotes);
     // A read piece grows by at most this much when decoded; a buffer keeps room for one more
     // so that it never moves.
     const std::size_t pieceGrowth = streamPieceBytes * growthOf(encoding);
     bool first = true;
-    const FileReadEnd end = readFileInPieces(
-        path, streamPieceBytes, {},
+    FileStamp stamp;
+    const FileReadEnd end = read(
+        [&](const OpenedFile& file) -> std::optional<QString> {
+            stamp = file.stamp;
+            return std::nullopt;
+        },
         [&](std::string_view piece) {
             loader.feed(piece);
             // The first lines go at once, for the first screenful; then a piece is handed
@@ -593,10 +601,33 @@ PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding enco
         LoadedSource rest = loader.finish();
         take(std::move(rest.lines), rest.columnCount);
         return PiecedLoadEnd{rest.columnCount, std::move(rest.separator), rest.unclosedQuote,
-                             rest.unclosedQuoteLine};
+                             rest.unclosedQuoteLine, stamp};
     } catch (const std::bad_alloc&) {
         return failure(path, readFailureReason(ENOMEM));
     }
+}
+
+} // namespace
+
+PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding encoding,
+                                        std::string_view separator, const TakePiece& take,
+                                        const LoadProgress& progress, QuoteRule quotes)
+{
+    return loadInPieces(path, encoding, separator, take, progress, quotes,
+                        [&](const auto& prepare, const auto& piece, const auto& told) {
+                            return readFileInPieces(path, streamPieceBytes, prepare, piece, told);
+                        });
+}
+
+PiecedLoadResult loadSourceFileInPieces(const KeptFile& file, const QString& path,
+                                        SourceEncoding encoding, std::string_view separator,
+                                        const TakePiece& take, const LoadProgress& progress,
+                                        QuoteRule quotes)
+{
+    return loadInPieces(path, encoding, separator, take, progress, quotes,
+                        [&](const auto& prepare, const auto& piece, const auto& told) {
+                            return readFileInPieces(file, streamPieceBytes, prepare, piece, told);
+                        });
 }
 
 namespace {

@@ -120,6 +120,7 @@ struct PiecedLoadEnd {
     std::string separator;
     bool unclosedQuote = false;
     std::uint64_t unclosedQuoteLine = 0;
+    FileStamp stamp; // the file as it was read
 };
 
 using PiecedLoadResult = std::variant<PiecedLoadEnd, LoadError>;
@@ -135,6 +136,12 @@ using TakePiece = std::function<void(SourceLines&& piece, std::int64_t columnCou
 PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding encoding,
                                         std::string_view separator, const TakePiece& take,
                                         const LoadProgress& progress = {},
+                                        QuoteRule quotes = QuoteRule::DeleteAll);
+
+// The same for a kept file, read from its start; `path` names it in messages.
+PiecedLoadResult loadSourceFileInPieces(const KeptFile& file, const QString& path,
+                                        SourceEncoding encoding, std::string_view separator,
+                                        const TakePiece& take, const LoadProgress& progress = {},
                                         QuoteRule quotes = QuoteRule::DeleteAll);
 
 // Reads the file at `path` once, as loadSourceFile would read it, handing its lines to `take`

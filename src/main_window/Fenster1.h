@@ -4,6 +4,7 @@
 
 #include "banking_bridge/AccountQuery.h"
 #include "conversion/ConversionSettings.h"
+#include "csv_input/BackgroundLoad.h"
 #include "csv_input/PiecedLines.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/SourceLoader.h"
@@ -35,7 +36,6 @@ class QTableView;
 
 namespace zaldora {
 
-class BackgroundLoad;
 class UserDialogs;
 struct BrokenProfile;
 struct Profile;
@@ -61,6 +61,9 @@ struct Fenster1Services {
     // Told on the loading thread after each piece of a background load read (tests hold the
     // load there); false cancels the load.
     LoadProgress loadPieceRead;
+    // While another file loads, loaded lines of this many bytes or more give their memory
+    // back and are read again from the file, held open, should the other load not end well.
+    std::uint64_t parkEarlierFromBytes = 16U << 20U;
 };
 
 class Fenster1 : public QMainWindow {
@@ -209,8 +212,16 @@ private:
     void loadChosenFile();
     // Takes back the file of the last completed load as the chosen one, with its name.
     void keepLoadedFile();
-    // Shows the background load just started: its progress, and the grid's lines as they come.
-    void startBackgroundLoad();
+    // A load's file and how it is read.
+    struct LoadedFile {
+        QString chosen;                  // as chosen
+        QString label;                   // its name as shown
+        QString typedSeparator;          // the separator as typed for the load
+        BackgroundLoad::Request request; // its path in full, as read
+    };
+    // Starts a load in the background and shows it: its progress, and the grid's lines as
+    // they come.
+    void startBackgroundLoad(const LoadedFile& file);
     // Takes what the background load has read since the last look.
     void takeLoadNews();
     // The load's progress shows, and the grid and the live plan take the lines that came
@@ -218,17 +229,20 @@ private:
     void growGrid();
     // A load ended well: its lines become the window's, and what waited for them runs.
     // Everything that follows a load (hints, a waiting save, the preview) starts here.
-    struct LoadedFile {
-        QString chosen; // as chosen
-        QString label;  // its name as shown
-        QString path;   // full, as read
-        QString typedSeparator; // the separator as typed for the load
-    };
     void loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
-                      const LoadedFile& file, const std::string& separator);
+                      const LoadedFile& file);
     // Stops a background load and forgets it: the grid shows the lines before it again.
     // Returns whether a save waited for it, which then does not run.
     bool abandonLoad();
+    // Once a load's first lines show, the lines before it give their memory back if they
+    // are large and their file, held open, is still as it was read.
+    void parkLoadedLines();
+    // Reads parked lines again when no load is running that replaces them.
+    void restoreParkedLines();
+    // Parked lines could not be read again: the window has no file loaded, and says why.
+    void lostParkedLines(const QString& reason);
+    // The lines the grid and the plan show: those of a running load once its first came.
+    const PiecedLines& linesOnShow() const;
     // Forgets the cancelled loads whose threads have ended.
     void retireLoads();
     // What waits for the running load, said beside its progress.
@@ -316,18 +330,25 @@ private:
     // each batch of rows costs the view a layout and a paint that grow with its rows.
     QElapsedTimer m_gridGrown;
     QTimer* m_growGrid = nullptr;
-    QString m_incomingFile; // as chosen, and its name as shown
-    QString m_incomingLabel;
-    QString m_incomingPath;
-    std::string m_incomingSeparator; // as typed, in effect
+    LoadedFile m_incomingFile;
+    LoadedFile m_loadedFrom; // how the lines of zeilen were read
+    FileStamp m_loadedStamp; // and their file as it was read
+    // Lines of zeilen given back while another file loads: their file, held open, and the
+    // grid's scroll position over them. A load that replaces them forgets them; one that
+    // does not end well reads them again.
+    struct ParkedLines {
+        std::shared_ptr<const KeptFile> file;
+        int scroll = 0;
+    };
+    std::optional<ParkedLines> m_parked;
+    bool m_restoring = false; // the running load reads parked lines again
     std::uint64_t m_loadGeneration = 0;
     std::uint64_t m_loadDone = 0;
     std::uint64_t m_loadTotal = 0;
-    int m_earlierScroll = 0;       // the grid's scroll position before the load
-    bool m_saveAfterLoad = false;  // the save command waits for the load
-    std::string m_loadedSeparator; // the one the lines of zeilen are split at
+    int m_earlierScroll = 0;        // the grid's scroll position before the load
+    bool m_saveAfterLoad = false;   // the save command waits for the load
+    std::string m_loadedSeparator;  // the one the lines of zeilen are split at
     QString m_loadedTypedSeparator; // and as it was typed for their load
-    QString m_incomingTypedSeparator;
     LoadProgressStrip* m_loadStrip = nullptr;
 
     void refreshPreview();

@@ -95,6 +95,8 @@ void Fenster1::keepLoadedFile()
     f = m_loadedFile;
     StaticText3->setText(m_loadedFileLabel);
     StaticText3->setToolTip(m_loadedFile.isEmpty() ? QString() : fullPath(m_loadedFile));
+    // No other file comes in place of lines parked for a load.
+    restoreParkedLines();
 }
 
 void Fenster1::Dateiauswahl()
@@ -159,32 +161,15 @@ void Fenster1::Laden()
         return;
     }
 
-    const SourceEncoding encoding = encodingForRow(pop_Encoding->currentIndex());
+    const LoadedFile file{f, StaticText3->text(), ed_separator->text(),
+                          BackgroundLoad::Request{path,
+                                                  encodingForRow(pop_Encoding->currentIndex()),
+                                                  separator, quotes, nullptr}};
     // A large file is read in the background, its first lines shown at once; a small one is
     // read before the window draws again, as quickly as a thread would start.
     if (QFileInfo(f).size() >= static_cast<qint64>(m_services.backgroundLoadFromBytes)) {
-        m_incomingFile = f;
-        m_incomingLabel = StaticText3->text();
-        m_incomingPath = path;
-        m_incomingSeparator = separator;
-        m_incomingTypedSeparator = ed_separator->text();
-        const std::uint64_t generation = ++m_loadGeneration;
-        m_load = std::make_unique<BackgroundLoad>(
-            BackgroundLoad::Request{path, encoding, separator, quotes},
-            [this, generation] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation] {
-                        if (generation == m_loadGeneration)
-                            takeLoadNews();
-                        else
-                            retireLoads();
-                    },
-                    Qt::QueuedConnection);
-            },
-            m_services.loadPieceRead);
         m_saveAfterLoad = saveWaited;
-        startBackgroundLoad();
+        startBackgroundLoad(file);
         return;
     }
 
@@ -192,7 +177,7 @@ void Fenster1::Laden()
     // whole file has been read.
     auto lines = std::make_unique<PiecedLines>();
     const PiecedLoadResult result = loadSourceFileInPieces(
-        path, encoding, separator,
+        path, file.request.encoding, separator,
         [&lines](SourceLines&& piece, std::int64_t) { lines->append(std::move(piece)); }, {},
         quotes);
     if (const auto* error = std::get_if<LoadError>(&result)) {
@@ -201,19 +186,37 @@ void Fenster1::Laden()
         return;
     }
     m_saveAfterLoad = saveWaited;
-    loadFinished(std::move(lines), std::get<PiecedLoadEnd>(result),
-                 LoadedFile{f, StaticText3->text(), path, ed_separator->text()}, separator);
+    loadFinished(std::move(lines), std::get<PiecedLoadEnd>(result), file);
 }
 
-void Fenster1::startBackgroundLoad()
+void Fenster1::startBackgroundLoad(const LoadedFile& file)
 {
+    m_incomingFile = file;
+    const std::uint64_t generation = ++m_loadGeneration;
+    m_load = std::make_unique<BackgroundLoad>(
+        file.request,
+        [this, generation] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (generation == m_loadGeneration)
+                        takeLoadNews();
+                    else
+                        retireLoads();
+                },
+                Qt::QueuedConnection);
+        },
+        m_services.loadPieceRead);
     m_incoming = std::make_unique<PiecedLines>();
     m_incomingColumns = 0;
     m_growGrid->stop();
     m_gridGrown.invalidate();
     m_loadDone = 0;
-    m_loadTotal = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(f).size(), 0));
-    m_earlierScroll = Listbox1->verticalScrollBar()->value();
+    m_loadTotal =
+        static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(file.request.path).size(), 0));
+    if (!m_restoring)
+        m_earlierScroll = Listbox1->verticalScrollBar()->value();
+    m_loadStrip->showRestoring(m_restoring);
     m_loadStrip->showProgress(0, m_loadTotal, waitingForLoad());
     m_loadStrip->show();
     m_loadStrip->raise();
@@ -234,9 +237,13 @@ void Fenster1::takeLoadNews()
     m_loadTotal = news.total;
     if (news.end) {
         m_growGrid->stop(); // the end shows every line
-        m_load.reset(); // its thread has ended
+        m_load.reset();     // its thread has ended
         m_loadStrip->hide();
         if (const auto* error = std::get_if<LoadError>(&*news.end)) {
+            if (std::exchange(m_restoring, false)) {
+                lostParkedLines(error->message);
+                return;
+            }
             const bool saveWaited = abandonLoad();
             if (!error->cancelled)
                 dialogs().showMessage(error->message + earlierDataKept
@@ -244,22 +251,22 @@ void Fenster1::takeLoadNews()
             keepLoadedFile();
             return;
         }
-        loadFinished(std::move(m_incoming), std::get<PiecedLoadEnd>(*news.end),
-                     LoadedFile{m_incomingFile, m_incomingLabel, m_incomingPath,
-                                m_incomingTypedSeparator},
-                     m_incomingSeparator);
+        loadFinished(std::move(m_incoming), std::get<PiecedLoadEnd>(*news.end), m_incomingFile);
         return;
     }
     if (first && !m_incoming->empty()) {
         // The first lines: the grid turns to the new file.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
-        m_gridModel->show(m_incoming.get(), trennzeichen, gridColumns(m_incomingColumns));
-        m_livePlan->setLoaded(m_incoming.get(), trennzeichen, m_incomingColumns,
-                              m_incomingTypedSeparator);
+        const std::string separator =
+            storedSeparator(m_incomingFile.request.separator, m_incomingFile.request.quotes);
+        m_gridModel->show(m_incoming.get(), separator, gridColumns(m_incomingColumns));
+        m_livePlan->setLoaded(m_incoming.get(), separator, m_incomingColumns,
+                              m_incomingFile.typedSeparator);
         Listbox1->scrollToTop();
         m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
         m_gridGrown.start();
+        parkLoadedLines();
         return;
     }
     // The progress and the lines that came are shown a few times a second.
@@ -293,7 +300,8 @@ QString Fenster1::waitingForLoad() const
 
 void Fenster1::cancelLoad()
 {
-    if (m_load == nullptr)
+    // Lines read again are the only way back to them.
+    if (m_load == nullptr || m_restoring)
         return;
     const bool saveWaited = abandonLoad();
     keepLoadedFile();
@@ -313,6 +321,7 @@ void Fenster1::retireLoads()
 bool Fenster1::abandonLoad()
 {
     ++m_loadGeneration; // news still on its way is for no load
+    m_restoring = false;
     // Its thread stops at its next piece; the window does not wait for it.
     if (m_load != nullptr) {
         m_load->cancel();
@@ -323,7 +332,8 @@ bool Fenster1::abandonLoad()
     // The save waited for the file that did not load.
     const bool saveWaited = std::exchange(m_saveAfterLoad, false);
     if (shown) {
-        if (m_loadedFile.isEmpty()) {
+        if (m_loadedFile.isEmpty() || m_parked) {
+            // Parked lines show again once they are read again.
             m_gridModel->show(nullptr, {}, 1);
             m_livePlan->clear();
         } else {
@@ -338,9 +348,57 @@ bool Fenster1::abandonLoad()
     return saveWaited;
 }
 
-void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
-                            const LoadedFile& file, const std::string& separator)
+void Fenster1::parkLoadedLines()
 {
+    if (m_parked || m_loadedFile.isEmpty() || zeilen->textBytes() < m_services.parkEarlierFromBytes)
+        return;
+    std::shared_ptr<const KeptFile> kept = KeptFile::open(m_loadedFrom.request.path);
+    if (kept == nullptr || !(kept->stamp() == m_loadedStamp))
+        return; // kept as they are: their file no longer holds them
+    m_parked = ParkedLines{std::move(kept), m_earlierScroll};
+    zeilen = std::make_unique<PiecedLines>();
+}
+
+void Fenster1::restoreParkedLines()
+{
+    if (!m_parked || m_load != nullptr)
+        return;
+    LoadedFile file = m_loadedFrom;
+    file.request.kept = m_parked->file;
+    m_restoring = true;
+    m_earlierScroll = m_parked->scroll;
+    startBackgroundLoad(file);
+}
+
+void Fenster1::lostParkedLines(const QString& reason)
+{
+    // Nothing is loaded now; the reason names the file.
+    const bool saveWaited = abandonLoad();
+    m_parked.reset();
+    m_loadedFile.clear();
+    m_loadedFileLabel.clear();
+    m_loadedFrom = {};
+    anz_zeilen = 0;
+    anz_spalten = 0;
+    keepLoadedFile();
+    dialogs().showMessage(QStringLiteral("Die bisher geladene Datei ließ sich nicht wieder "
+                                         "einlesen. ")
+                          + reason + (saveWaited ? notSaved : QString()));
+}
+
+const PiecedLines& Fenster1::linesOnShow() const
+{
+    return m_livePlan->hasLoad() ? m_livePlan->lines() : *zeilen;
+}
+
+void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
+                            const LoadedFile& file)
+{
+    const bool restored = std::exchange(m_restoring, false);
+    const std::optional<ParkedLines> parked = std::exchange(m_parked, std::nullopt);
+    m_loadedFrom = file;
+    m_loadedFrom.request.kept = nullptr;
+    m_loadedStamp = end.stamp;
     // The file read is the chosen one, also when another choice was given up meanwhile.
     m_loadedFile = file.chosen;
     m_loadedFileLabel = file.label;
@@ -363,20 +421,34 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
         // size.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
-        m_gridModel->show(zeilen.get(), trennzeichen, columns);
+        m_gridModel->show(zeilen.get(), m_loadedSeparator, columns);
         Listbox1->scrollToTop();
-        m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten,
-                              m_loadedTypedSeparator);
+        m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten, m_loadedTypedSeparator);
     }
 
+    if (restored) {
+        // The lines are back as they were; the file held open cannot have been replaced, but
+        // it can have been written to.
+        Listbox1->verticalScrollBar()->setValue(parked ? parked->scroll : 0);
+        if (parked && !(parked->file->stamp() == end.stamp))
+            dialogs().showMessage(
+                QStringLiteral("Die bisher geladene Datei %1 wurde inzwischen verändert und ist "
+                               "so eingelesen, wie sie jetzt ist.")
+                    .arg(file.request.path));
+        if (m_saveAfterLoad && m_load == nullptr) {
+            m_saveAfterLoad = false;
+            btn_save_Action();
+        }
+        return;
+    }
     const std::uint64_t thisLoad = ++m_loads;
     if (end.unclosedQuote)
         dialogs().showMessage(unclosedQuoteHint(end.unclosedQuoteLine));
     // A hint taken loads the file again, and a waiting save waits for that load too. That
     // load makes its own offers.
-    offerSourceHints(file.path, separator);
+    offerSourceHints(file.request.path, file.request.separator);
     if (m_loads == thisLoad && m_load == nullptr)
-        offerAfterLoad(file.path);
+        offerAfterLoad(file.request.path);
     if (m_saveAfterLoad && m_load == nullptr) {
         m_saveAfterLoad = false;
         btn_save_Action();

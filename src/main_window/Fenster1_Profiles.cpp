@@ -212,17 +212,17 @@ bool Fenster1::ProfileSave_Action()
     QString suggestion;
     if (!m_loadedFile.isEmpty()) {
         const std::string& separator = m_livePlan->separator();
-        heading = headingFields(*zeilen, settings, separator);
+        const PiecedLines& lines = linesOnShow();
+        heading = headingFields(lines, settings, separator);
         suggestion = suggestedProfileName(
-            *zeilen, findStartRow(*zeilen, textInStoredLines(settings.startMarker, settings, separator)),
+            lines,
+            findStartRow(lines, textInStoredLines(settings.startMarker, settings, separator)),
             m_loadedFile);
     }
     QString name = suggestion;
     for (;;) {
         const std::optional<QString> typed = dialogs().askText(
-            QStringLiteral("Als Profil speichern"),
-            QStringLiteral("Name des Profils:"),
-            name);
+            QStringLiteral("Als Profil speichern"), QStringLiteral("Name des Profils:"), name);
         if (!typed)
             return true;
         name = settings::tidyProfileName(*typed);

@@ -37,8 +37,8 @@ void Fenster1::proposeMappingForLoad()
     // The heading is where the plan finds it now: Datenanfang as typed this moment.
     if (m_livePlan->updatePending())
         m_livePlan->update();
-    const MappingProposal proposal =
-        proposeMapping(sampleColumns(*zeilen, trennzeichen, m_livePlan->typedPlan().startRow));
+    const MappingProposal proposal = proposeMapping(
+        sampleColumns(linesOnShow(), m_livePlan->separator(), m_livePlan->typedPlan().startRow));
     std::vector<ProposalRow> rows;
     for (const FieldInfo& info : fieldTable) {
         const FieldProposal& field = proposal.of(info.field);
@@ -98,8 +98,9 @@ void Fenster1::offerAmountConversion(const QString& path)
         return;
     if (m_livePlan->updatePending())
         m_livePlan->update();
-    if (!holdsGermanAmounts(sampleColumns(*zeilen, trennzeichen, m_livePlan->typedPlan().startRow),
-                            columns))
+    if (!holdsGermanAmounts(
+            sampleColumns(linesOnShow(), m_livePlan->separator(), m_livePlan->typedPlan().startRow),
+            columns))
         return;
     m_offeredAmounts.append(offered);
     const HintQuestion question = amountQuestion(columns);

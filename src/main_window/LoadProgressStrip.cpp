@@ -45,16 +45,26 @@ LoadProgressStrip::LoadProgressStrip(QWidget* parent) : QFrame(parent)
     hide();
 }
 
-QString LoadProgressStrip::progressText(std::uint64_t done, std::uint64_t total)
+QString LoadProgressStrip::progressText(std::uint64_t done, std::uint64_t total, bool again)
 {
     const std::uint64_t percent = total == 0 ? 0 : std::min<std::uint64_t>(done * 100 / total, 100);
+    if (again)
+        return QStringLiteral("Die bisher geladene Datei wird wieder eingelesen … %1 %")
+            .arg(percent);
     return QStringLiteral("Die Datei wird eingelesen … %1 %").arg(percent);
+}
+
+void LoadProgressStrip::showRestoring(bool again)
+{
+    m_again = again;
+    // Reading the lines before again is the only way back to them.
+    m_cancel->setVisible(!again);
 }
 
 void LoadProgressStrip::showProgress(std::uint64_t done, std::uint64_t total,
                                      const QString& waiting)
 {
-    QString text = progressText(done, total);
+    QString text = progressText(done, total, m_again);
     if (!waiting.isEmpty())
         text += QStringLiteral(" – ") + waiting;
     if (m_text->text() != text)

@@ -22,8 +22,12 @@ public:
     // Shows the share of `total` bytes read and, when not empty, what waits for the load.
     void showProgress(std::uint64_t done, std::uint64_t total, const QString& waiting);
 
-    // The sentence for `done` of `total` bytes read: "Die Datei wird eingelesen … 43 %".
-    static QString progressText(std::uint64_t done, std::uint64_t total);
+    // Whether the load reads the file loaded before again, which cannot be cancelled.
+    void showRestoring(bool again);
+
+    // The sentence for `done` of `total` bytes read: "Die Datei wird eingelesen … 43 %", or
+    // for the file loaded before, read `again`.
+    static QString progressText(std::uint64_t done, std::uint64_t total, bool again = false);
 
 Q_SIGNALS:
     void cancelRequested();
@@ -32,6 +36,7 @@ private:
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
+    bool m_again = false;
 };
 
 } // namespace zaldora

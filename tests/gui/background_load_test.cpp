@@ -65,11 +65,15 @@ struct Setup {
     LoadGate gate;
     std::unique_ptr<MainWindow> window;
 
-    explicit Setup(bool csvQuotes, bool background = true)
+    // With `parkFromBytes`, loaded lines of that many bytes give their memory back while
+    // another file loads.
+    explicit Setup(bool csvQuotes, bool background = true,
+                   std::uint64_t parkFromBytes = ~std::uint64_t{0})
     {
         zaldora::Fenster1Services services = world.services();
         // The small file loads at once, the large one in the background.
         services.backgroundLoadFromBytes = background ? 64 << 10 : ~std::uint64_t{0};
+        services.parkEarlierFromBytes = parkFromBytes;
         if (background)
             services.loadPieceRead = gate.hook();
         window = std::make_unique<MainWindow>(services);
@@ -264,6 +268,90 @@ private Q_SLOTS:
         QCOMPARE(at.window->loadedLineCount(), std::int64_t{2});
         QCOMPARE(gridRows(*at.window), earlierGrid);
         QVERIFY(!control<QWidget>(*at.window, "loadProgress")->isVisible());
+    }
+
+    // Lines given back while another file loads come back when that load ends without them:
+    // read again from their file as it was opened, whatever has taken its name meanwhile.
+    void parkedLinesAreReadAgainFromTheFileHeldOpen_data()
+    {
+        QTest::addColumn<bool>("csvQuotes");
+        QTest::addColumn<bool>("readError");
+        QTest::newRow("cancel, quotes deleted") << false << false;
+        QTest::newRow("cancel, CSV quotes") << true << false;
+        QTest::newRow("read error, quotes deleted") << false << true;
+        QTest::newRow("read error, CSV quotes") << true << true;
+    }
+    void parkedLinesAreReadAgainFromTheFileHeldOpen()
+    {
+        QFETCH(bool, csvQuotes);
+        QFETCH(bool, readError);
+        const QString earlier = writeFile(dir, QStringLiteral("frueher.csv"), contentsOf(small));
+        const QString incoming = writeFile(dir, QStringLiteral("neu.csv"), paymentsFile(9000));
+        Setup at(csvQuotes, true, 0);
+        at.loadWhole(earlier);
+        const QStringList earlierGrid = gridRows(*at.window);
+        QCOMPARE(at.window->loadedLineCount(), std::int64_t{2});
+
+        zaldora::testing::open(at.world, *at.window, incoming);
+        QTRY_VERIFY(at.gate.holding());
+        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        // The earlier lines have given their memory back; another file takes their name.
+        QVERIFY(at.window->loadedLines().empty());
+        QVERIFY(QFile::remove(earlier));
+        writeFile(dir, QStringLiteral("frueher.csv"), paymentsFile(5));
+
+        if (readError) {
+            QFile file(incoming);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write("Nachzuegler;DE89370400440532013000;COBADEFFXXX;x;1.00\n") > 0);
+            file.close();
+            at.gate.release();
+            QTRY_VERIFY_WITH_TIMEOUT(at.world.dialogs.messages.size() == 1, 20000);
+            QVERIFY(at.world.dialogs.messages.first().endsWith(
+                QStringLiteral("Die bisher geladenen Daten bleiben unverändert.")));
+        } else {
+            click(*at.window, "btn_cancelLoad");
+            at.gate.release();
+            QVERIFY(at.world.dialogs.messages.isEmpty());
+            // They are read again, which cannot be cancelled: it is the only way back to them.
+            QVERIFY(at.window->loadRunning());
+            QVERIFY(progressText(*at.window)
+                        .startsWith(QStringLiteral("Die bisher geladene Datei wird wieder "
+                                                   "eingelesen … ")));
+            QVERIFY(!control<QWidget>(*at.window, "btn_cancelLoad")->isVisible());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!at.window->loadRunning(), 20000);
+        QVERIFY(!control<QWidget>(*at.window, "loadProgress")->isVisible());
+        QCOMPARE(at.window->sourceFile(), earlier);
+        QCOMPARE(at.window->loadedLineCount(), std::int64_t{2});
+        QCOMPARE(gridRows(*at.window), earlierGrid);
+        QCOMPARE(at.world.dialogs.messages.size(), readError ? 1 : 0);
+    }
+
+    // A program that wrote into the file held open has taken the earlier lines with it: what
+    // the file holds now is read, and the window says so.
+    void parkedLinesWhoseFileWasWrittenToAreReadAsItIsNow()
+    {
+        const QString earlier =
+            writeFile(dir, QStringLiteral("beschrieben.csv"), contentsOf(small));
+        Setup at(false, true, 0);
+        at.loadWhole(earlier);
+        zaldora::testing::open(at.world, *at.window, large);
+        QTRY_VERIFY(at.gate.holding());
+        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write("Neu;DE02120300000000202051;BYLADEM1001;Juni;11.00\n") > 0);
+        }
+        click(*at.window, "btn_cancelLoad");
+        at.gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!at.window->loadRunning(), 20000);
+        QCOMPARE(at.window->loadedLineCount(), std::int64_t{3});
+        QCOMPARE(at.world.dialogs.messages,
+                 QStringList{QStringLiteral("Die bisher geladene Datei %1 wurde inzwischen "
+                                            "verändert und ist so eingelesen, wie sie jetzt ist.")
+                                 .arg(QDir::toNativeSeparators(earlier))});
     }
 
     void thePreviewWaitsForTheLoadAndSaysSo()
