@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTableView>
@@ -156,6 +157,27 @@ private Q_SLOTS:
         QCOMPARE(world.dialogs.proposals.size(), std::size_t{2});
         QCOMPARE(typedFields(w),
                  (QStringList{"", "", "4", "", "", "5", "=sepatransfer", "", "", "", "", ""}));
+    }
+
+    // A load that fails keeps the lines before it, and the proposal splits them where they
+    // were split when loaded, whatever separator the failed load was given.
+    void afterAFailedLoadTheProposalSplitsTheLinesAtTheirOwnSeparator()
+    {
+        const QString gone = writeFile(dir, QStringLiteral("verschwindet.csv"), paymentList);
+        ScriptedWorld world;
+        MainWindow w(world.services());
+        open(world, w, gone);
+        QCOMPARE(world.dialogs.proposals.size(), std::size_t{1});
+        QVERIFY(QFile::remove(gone));
+        zaldora::testing::type(w, "ed_separator", QStringLiteral(","));
+        zaldora::testing::click(w, "PushButton1");
+        QCOMPARE(world.dialogs.messages.size(), qsizetype{1});
+        QCOMPARE(w.loadedLineCount(), std::int64_t{4});
+
+        choose(w, QStringLiteral("EditProposeMapping"));
+        QCOMPARE(world.dialogs.proposals.size(), std::size_t{2});
+        QCOMPARE(world.dialogs.proposals.back()[2].columns, QStringLiteral("4"));
+        QCOMPARE(world.dialogs.proposals.back()[5].columns, QStringLiteral("5"));
     }
 
     void withoutALoadTheCommandAsksForAFile()
