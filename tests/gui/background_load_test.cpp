@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::choose;
 using zaldora::testing::click;
@@ -66,16 +68,21 @@ struct Setup {
     std::unique_ptr<MainWindow> window;
 
     // With `parkFromBytes`, loaded lines of that many bytes give their memory back while
-    // another file loads.
+    // another file loads. `alsoTold` is told each piece read after the gate.
     explicit Setup(bool csvQuotes, bool background = true,
-                   std::uint64_t parkFromBytes = ~std::uint64_t{0})
+                   std::uint64_t parkFromBytes = ~std::uint64_t{0},
+                   zaldora::LoadProgress alsoTold = {})
     {
         zaldora::Fenster1Services services = world.services();
         // The small file loads at once, the large one in the background.
         services.backgroundLoadFromBytes = background ? 64 << 10 : ~std::uint64_t{0};
         services.parkEarlierFromBytes = parkFromBytes;
-        if (background)
-            services.loadPieceRead = gate.hook();
+        if (background) {
+            services.loadPieceRead = [held = gate.hook(), alsoTold](std::uint64_t done,
+                                                                    std::uint64_t total) {
+                return held(done, total) && (!alsoTold || alsoTold(done, total));
+            };
+        }
         window = std::make_unique<MainWindow>(services);
         window->resize(900, 700);
         window->show();
@@ -352,6 +359,52 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Die bisher geladene Datei %1 wurde inzwischen "
                                             "verändert und ist so eingelesen, wie sie jetzt ist.")
                                  .arg(QDir::toNativeSeparators(earlier))});
+    }
+
+    // Parked lines whose file changes while they are read again are lost: the window has no
+    // file loaded then, and says why.
+    void parkedLinesThatCannotBeReadAgainLeaveNoFileAndSaySo()
+    {
+        const QString earlier = writeFile(dir, QStringLiteral("verloren.csv"), contentsOf(large));
+        const QString incoming = writeFile(dir, QStringLiteral("anders.csv"), paymentsFile(7000));
+        const auto earlierBytes = static_cast<std::uint64_t>(QFileInfo(earlier).size());
+        std::atomic<bool> armed{false};
+        std::atomic<bool> written{false};
+        // Once armed, the earlier file is written to while it is read again (the other file
+        // has another size).
+        Setup at(false, true, 0, [&](std::uint64_t, std::uint64_t total) {
+            if (armed && total == earlierBytes && !written.exchange(true)) {
+                QFile file(earlier);
+                if (file.open(QIODevice::Append))
+                    file.write("Neu;DE02120300000000202051;BYLADEM1001;Juni;11.00\n");
+            }
+            return true;
+        });
+        at.gate.release();
+        at.loadWhole(earlier);
+        at.gate.closeAgain();
+        zaldora::testing::open(at.world, *at.window, incoming);
+        QTRY_VERIFY(at.gate.holding());
+        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        QVERIFY(at.window->loadedLines().empty());
+
+        armed = true;
+        click(*at.window, "btn_cancelLoad");
+        at.gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!at.window->loadRunning(), 20000);
+        QVERIFY(written);
+        QCOMPARE(at.world.dialogs.messages,
+                 QStringList{QStringLiteral("Die bisher geladene Datei ließ sich nicht wieder "
+                                            "einlesen. Datei %1 kann nicht gelesen werden. Die "
+                                            "Datei hat sich während des Lesens verändert.")
+                                 .arg(QDir::toNativeSeparators(earlier))});
+        QCOMPARE(at.window->sourceFile(), QString());
+        QCOMPARE(at.window->loadedLineCount(), std::int64_t{0});
+        QCOMPARE(at.window->gridModel()->rowCount(), 0);
+        QCOMPARE(control<QLabel>(*at.window, "StaticText3")->text(), QString());
+        // Nothing to save.
+        click(*at.window, "btn_save");
+        QCOMPARE(at.world.dialogs.messages.last(), QStringLiteral("Zuerst Datei auswählen"));
     }
 
     void thePreviewWaitsForTheLoadAndSaysSo()

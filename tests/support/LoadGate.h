@@ -50,6 +50,15 @@ public:
         m_opened.notify_all();
     }
 
+    // Closes the gate again for the next load's first piece; no load may be at it.
+    void closeAgain()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_open = false;
+        m_passed = false;
+    }
+
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_opened;
