@@ -385,7 +385,9 @@ private Q_SLOTS:
         at.gate.closeAgain();
         zaldora::testing::open(at.world, *at.window, incoming);
         QTRY_VERIFY(at.gate.holding());
-        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        // The first lines of the other file replace the earlier file's 9000 in the grid.
+        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100
+                    && at.window->gridModel()->rowCount() < 7000);
         QVERIFY(at.window->loadedLines().empty());
 
         armed = true;
