@@ -46,6 +46,10 @@ pids+=($!)
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || skip "Xvfb gave no display"
 export DISPLAY=":$(head -n 1 "$work/display")"
+# The program aborts without a display; twice it found none on the one just named, so the
+# server is asked first.
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "Xvfb took no connection on $DISPLAY"; cat "$work/xvfb.log"; exit 1; }
 
 "$launcher" --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
