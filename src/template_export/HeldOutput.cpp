@@ -71,7 +71,7 @@ bool HeldOutput::failHeld(int error)
     return fail(m_heldFailure);
 }
 
-bool HeldOutput::open()
+bool HeldOutput::openHeld()
 {
     m_fd = openUnlinkedFile(QFile::encodeName(m_folder).toStdString());
     if (m_fd < 0) {

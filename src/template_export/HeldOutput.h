@@ -17,7 +17,7 @@ public:
     HeldOutput& operator=(const HeldOutput&) = delete;
 
     // Opens the temporary file for writing; false when it cannot be made.
-    bool open();
+    bool openHeld();
     // Forgets what is held; false when the temporary file could not be emptied.
     bool drop();
     // Copies what is held to the output; later writes go straight to it. False when the

@@ -35,7 +35,7 @@ SinglePassExport::SinglePassExport(const ConversionSettings& settings, std::stri
 
 SinglePassExport::~SinglePassExport() = default;
 
-bool SinglePassExport::open() { return !m_held || m_held->open(); }
+bool SinglePassExport::open() { return !m_held || m_held->openHeld(); }
 
 bool SinglePassExport::take(const CleanLine& line)
 {
