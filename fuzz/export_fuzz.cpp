@@ -45,7 +45,7 @@ std::string expectedRecords(const zaldora::ExportPlan& plan, const zaldora::Sour
     std::string out;
     for (std::size_t r = plan.startRow + 1; r < lines.size(); ++r) {
         const std::string_view line = lines[r];
-        if (!plan.ignoreText.empty() && zaldora::text::findText(line, plan.ignoreText) != 0)
+        if (!plan.ignoreText.empty() && plan.ignoreText.foundIn(line))
             continue;
         if (zaldora::text::field(line, plan.separator,
                                  plan.columns[zaldora::indexOf(zaldora::Field::Bic)])
