@@ -111,7 +111,7 @@ void coreLoad(benchmark::State& state, bool latin1,
         const long before = statusKilobytes("VmRSS:");
         resetPeak();
         const double cpuBefore = processCpuMs();
-        auto result = zaldora::loadSourceFile(path, encoding, ";", {}, quotes);
+        auto result = zaldora::loadSourceFile(path, {encoding, ";", quotes});
         cpuMs += processCpuMs() - cpuBefore;
         const long peak = statusKilobytes("VmHWM:");
         const long after = statusKilobytes("VmRSS:");
@@ -146,12 +146,12 @@ void CorePiecedLoadLatin1(benchmark::State& state)
         const double cpuBefore = processCpuMs();
         zaldora::PiecedLines gathered;
         std::mutex lock;
-        const zaldora::PiecedLoadResult end = zaldora::loadSourceFileInPieces(
-            inputs().latin1, zaldora::SourceEncoding::Latin1, ";",
-            [&](zaldora::SourceLines&& piece, std::int64_t) {
-                const std::lock_guard held(lock);
-                gathered.append(std::move(piece));
-            });
+        const zaldora::PiecedLoadResult end =
+            zaldora::loadSourceFileInPieces(inputs().latin1, {zaldora::SourceEncoding::Latin1, ";"},
+                                            [&](zaldora::SourceLines&& piece, std::int64_t) {
+                                                const std::lock_guard held(lock);
+                                                gathered.append(std::move(piece));
+                                            });
         cpuMs += processCpuMs() - cpuBefore;
         if (!std::holds_alternative<zaldora::PiecedLoadEnd>(end)) {
             state.SkipWithError("load failed");

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         zaldora::LoadResult loaded =
-            zaldora::loadSourceFile(source, zaldora::SourceEncoding::Latin1, ";");
+            zaldora::loadSourceFile(source, {zaldora::SourceEncoding::Latin1, ";"});
         if (const auto* error = std::get_if<zaldora::LoadError>(&loaded)) {
             std::fprintf(stderr, "%s\n", error->message.toLocal8Bit().constData());
             return 2;

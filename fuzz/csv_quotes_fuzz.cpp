@@ -45,19 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zaldora::SourceEncoding encoding = input->encoding;
     constexpr auto csv = zaldora::QuoteRule::Csv;
 
-    const zaldora::LoadedSource whole =
-        zaldora::loadSourceText(file, encoding, separator, 1U << 20U, csv);
+    const zaldora::LoadedSource whole = zaldora::loadSourceText(file, {encoding, separator, csv});
     const zaldora::LoadedSource pieces =
-        zaldora::loadSourceText(file, encoding, separator, piece, csv);
+        zaldora::loadSourceText(file, {encoding, separator, csv}, piece);
     std::vector<std::string> streamed;
     const zaldora::StreamedSource scanned = zaldora::streamSourceText(
-        file, encoding, separator,
+        file, {encoding, separator, csv},
         [&](const zaldora::SourceLines& lines) {
             for (std::size_t i = 0; i < lines.size(); ++i)
                 streamed.emplace_back(lines[i]);
             return true;
         },
-        piece, csv);
+        piece);
 
     const std::string stored = zaldora::storedSeparator(separator, csv);
     require(whole.separator == stored && scanned.separator == stored);
@@ -68,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             && whole.unclosedQuote == scanned.unclosedQuote);
 
     // Taken as pieces of their own after every feed, as the window's load does.
-    zaldora::SourceLoader loader(encoding, separator, csv);
+    zaldora::SourceLoader loader({encoding, separator, csv});
     zaldora::PiecedLines taken;
     for (std::size_t at = 0; at < file.size(); at += piece) {
         loader.feed(file.substr(at, piece));
@@ -93,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Without a quote or a field separator byte in the file, the rules split alike.
     if (encoding != zaldora::SourceEncoding::Utf16
         && file.find_first_of(std::string_view("\"\x1F", 2)) == std::string_view::npos) {
-        const zaldora::LoadedSource deleted = zaldora::loadSourceText(file, encoding, separator);
+        const zaldora::LoadedSource deleted = zaldora::loadSourceText(file, {encoding, separator});
         require(fieldsOf(whole.lines, whole.separator)
                 == fieldsOf(deleted.lines, deleted.separator));
         require(whole.columnCount == deleted.columnCount);

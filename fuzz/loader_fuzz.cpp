@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = input->piece;
     const zaldora::SourceEncoding encoding = input->encoding;
 
-    const zaldora::LoadedSource whole = zaldora::loadSourceText(file, encoding, separator);
-    const zaldora::LoadedSource pieces = zaldora::loadSourceText(file, encoding, separator, piece);
+    const zaldora::LoadedSource whole = zaldora::loadSourceText(file, {encoding, separator});
+    const zaldora::LoadedSource pieces =
+        zaldora::loadSourceText(file, {encoding, separator}, piece);
 
     require(whole.lines.size() >= 1);
     require(whole.lines.size() == pieces.lines.size());
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // As the window's load in the background: the completed lines taken as a piece of their
     // own after every feed, a line still open carried over into the next buffer.
-    zaldora::SourceLoader loader(encoding, separator);
+    zaldora::SourceLoader loader({encoding, separator});
     zaldora::PiecedLines taken;
     for (std::size_t at = 0; at < file.size(); at += piece) {
         loader.feed(file.substr(at, piece));

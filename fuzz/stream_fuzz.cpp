@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The stored export, as the window does it.
-    const zaldora::LoadedSource stored = zaldora::loadSourceText(file, encoding, separator);
+    const zaldora::LoadedSource stored = zaldora::loadSourceText(file, {encoding, separator});
     const zaldora::PreparedExport storedPlan =
         zaldora::prepareExport(form, stored.lines, separator, stored.columnCount);
     QBuffer storedOut;
@@ -84,13 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             exporter.emplace(form, separator, out);
         require(exporter->open());
         std::size_t line = 0;
-        zaldora::LineReader reader(encoding, separator, zaldora::QuoteRule::DeleteAll,
-                                   [&](const zaldora::CleanLine& clean) {
-                                       require(line < stored.lines.size()
-                                               && clean.text == stored.lines[line]);
-                                       ++line;
-                                       return exporter->take(clean);
-                                   });
+        zaldora::LineReader reader({encoding, separator}, [&](const zaldora::CleanLine& clean) {
+            require(line < stored.lines.size() && clean.text == stored.lines[line]);
+            ++line;
+            return exporter->take(clean);
+        });
         for (std::size_t at = 0; at < file.size(); at += pieceBytes)
             require(reader.feed(std::string_view(file).substr(at, pieceBytes)));
         require(reader.finish());
@@ -107,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t next = 0;
     zaldora::StartRowSearch startRow(form.startMarker.toStdString());
     const zaldora::StreamedSource scanned = zaldora::streamSourceText(
-        file, encoding, separator,
+        file, {encoding, separator},
         [&](const zaldora::SourceLines& lines) {
             for (std::size_t i = 0; i < lines.size(); ++i, ++next)
                 require(next < stored.lines.size() && lines[i] == stored.lines[next]);
@@ -129,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     streamedOut.open(QIODevice::WriteOnly);
     zaldora::RecordWriter writer(streamedPlan.plan, streamedOut);
     const zaldora::StreamedSource again = zaldora::streamSourceText(
-        file, encoding, separator,
+        file, {encoding, separator},
         [&](const zaldora::SourceLines& lines) { return writer.write(lines); }, pieceBytes);
     require(writer.finish());
     require(again.lineCount == scanned.lineCount);

@@ -29,21 +29,17 @@ void proposeMappingAutomatically(const Request& request, ProgressLine& progress,
                                         "vorgeschlagen wird nichts."));
         return;
     }
-    const std::string separator = separatorInEffect(settings.separator.toStdString());
+    const ReadingSpec spec = settings.readingSpec();
     SourceLines lines;
-    std::string loaded;
     const StreamResult read = streamSourceFile(
-        sourcePath, settings.encoding(), separator,
+        sourcePath, spec,
         [&lines](const SourceLines& chunk) {
             for (std::size_t i = 0; i < chunk.size() && lines.size() < linesLookedAt; ++i)
                 lines.appendLine(chunk[i]);
             return lines.size() < linesLookedAt;
         },
-        std::nullopt, {}, settings.quoteRule());
-    if (const auto* streamed = std::get_if<StreamedSource>(&read))
-        loaded = streamed->separator;
-    else
-        loaded = loadedSeparator(settings);
+        std::nullopt, {});
+    const std::string& loaded = spec.storedSeparator();
     // A failed read is told by the run itself, which reads the source again.
 
     const std::size_t headingRow =

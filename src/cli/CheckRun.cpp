@@ -92,8 +92,7 @@ int checkRecords(const Request& request, ProgressLine& progress)
     QString sourcePath;
     if (const std::optional<int> failed = startRun(request, progress, settings, sourcePath))
         return *failed;
-    const SourceEncoding encoding = settings.encoding();
-    const std::string separator = separatorInEffect(settings.separator.toStdString());
+    const ReadingSpec spec = settings.readingSpec();
     const QString readingStep =
         QFileInfo(request.source).fileName() + QStringLiteral(" wird geprüft … ");
     const LoadProgress reading = [&](std::uint64_t done, std::uint64_t total) {
@@ -125,12 +124,12 @@ int checkRecords(const Request& request, ProgressLine& progress)
         // would take all memory.
         SourceLines kept;
         const StreamResult read = readSourceLines(
-            sourcePath, encoding, separator,
+            sourcePath, spec,
             [&kept](const CleanLine& line) {
                 kept.appendLine(line.text);
                 return true;
             },
-            reading, settings.quoteRule());
+            reading);
         if (const auto* error = std::get_if<LoadError>(&read)) {
             report(progress, error->message);
             return error->outOfMemory ? BrokenOff : SourceUnreadable;
@@ -151,15 +150,15 @@ int checkRecords(const Request& request, ProgressLine& progress)
         // A file is read twice without keeping its lines, as for a conversion: first for the
         // column checks and the start row, then for the records.
         HeadingSearch heading(
-            textInStoredLines(settings.startMarker, settings, loadedSeparator(settings)),
-            loadedSeparator(settings), settings.noHeading);
+            textInStoredLines(settings.startMarker, settings, spec.storedSeparator()),
+            spec.storedSeparator(), settings.noHeading);
         const StreamResult scan = streamSourceFile(
-            sourcePath, encoding, separator,
+            sourcePath, spec,
             [&](const SourceLines& lines) {
                 heading.look(lines);
                 return true;
             },
-            std::nullopt, reading, settings.quoteRule());
+            std::nullopt, reading);
         if (const auto* error = std::get_if<LoadError>(&scan)) {
             report(progress, error->message);
             return error->outOfMemory ? BrokenOff : SourceUnreadable;
@@ -176,8 +175,7 @@ int checkRecords(const Request& request, ProgressLine& progress)
         findings.emplace(prepared.plan);
         const StreamResult checked = streamOnTwoThreads(
             [&](const LineChunks& put) {
-                return streamSourceFile(sourcePath, encoding, separator, put, scanned.stamp,
-                                        reading, settings.quoteRule());
+                return streamSourceFile(sourcePath, spec, put, scanned.stamp, reading);
             },
             lookAt);
         if (const auto* error = std::get_if<LoadError>(&checked); error && !error->cancelled) {

@@ -34,8 +34,6 @@ void report(ProgressLine& progress, const QString& message)
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 QString fullPath(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -186,7 +184,7 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
         settings.separator = QString::fromStdString(separatorAsTyped(chosen));
         report(progress, QStringLiteral("Trennzeichen: ") + separatorName(chosen));
     }
-    const std::string separator = separatorInEffect(utf8(settings.separator));
+    const std::string separator = settings.readingSpec().separator();
     if (request.autoQuotes) {
         settings.csvQuotes = quotedFieldsHolding(sample, settings.encoding(), separator).any();
         report(progress, QStringLiteral("Anführungszeichen: ")
@@ -289,9 +287,8 @@ int convert(const Request& request, ProgressLine& progress)
         report(progress, refused);
         return NotWritten;
     }
-    const SourceEncoding encoding = settings.encoding();
-    const std::string separator = separatorInEffect(utf8(settings.separator));
-    const std::string loaded = loadedSeparator(settings);
+    const ReadingSpec spec = settings.readingSpec();
+    const std::string& loaded = spec.storedSeparator();
     const LoadProgress writing = [&progress](std::uint64_t done, std::uint64_t total) {
         if (total > 0)
             progress.show(QStringLiteral("Vorlagendatei wird geschrieben … ")
@@ -325,12 +322,12 @@ int convert(const Request& request, ProgressLine& progress)
         }
         checks.emplace(settings, loaded);
         const StreamResult read = readSourceLines(
-            sourcePath, encoding, separator,
+            sourcePath, spec,
             [&](const CleanLine& line) {
                 checks->take(line.text);
                 return exporter->take(line);
             },
-            writing, settings.quoteRule());
+            writing);
         if (const auto* error = std::get_if<LoadError>(&read)) {
             if (!error->cancelled)
                 sourceFailure = error->message;

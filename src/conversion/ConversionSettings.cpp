@@ -78,17 +78,11 @@ const std::array<std::string_view, storedEntryCount>& storedKeys() { return keys
 
 const std::array<std::string_view, storedOptionCount>& storedOptionKeys() { return optionKeys; }
 
-std::string loadedSeparator(const ConversionSettings& settings)
-{
-    return storedSeparator(separatorInEffect(settings.separator.toStdString()),
-                           settings.quoteRule());
-}
-
 SoughtText textInStoredLines(const QString& typed, const ConversionSettings& settings,
                              std::string_view loaded)
 {
     std::string text = typed.toStdString();
-    const std::string separator = separatorInEffect(settings.separator.toStdString());
+    const std::string separator = settings.readingSpec().separator();
     if (loaded != std::string_view(&csvFieldSeparator, 1) || separator.empty())
         return text;
     std::string sought;

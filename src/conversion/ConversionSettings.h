@@ -9,6 +9,7 @@
 #include "conversion/HeadingSearch.h"
 #include "conversion/SoughtText.h"
 #include "csv_input/PiecedLines.h"
+#include "csv_input/ReadingSpec.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/SourceLoader.h"
 
@@ -40,10 +41,19 @@ struct ConversionSettings {
     const QString& column(Field field) const { return columns[indexOf(field)]; }
     SourceEncoding encoding() const { return encodingForRow(encodingRow); }
     QuoteRule quoteRule() const { return csvQuotes ? QuoteRule::Csv : QuoteRule::DeleteAll; }
+    // How a source is read with these settings: the only place that works the separator in
+    // effect and the stored one out of the typed one.
+    ReadingSpec readingSpec() const
+    {
+        return ReadingSpec(encoding(), separatorInEffect(separator.toStdString()), quoteRule());
+    }
 };
 
 // The separator that divides the lines a load with these settings stores (storedSeparator()).
-std::string loadedSeparator(const ConversionSettings& settings);
+inline std::string loadedSeparator(const ConversionSettings& settings)
+{
+    return settings.readingSpec().storedSeparator();
+}
 
 // A typed text that is sought in the stored lines (Datenanfang, Ignorieren), as it is sought
 // in lines split at `loaded`. With CSV quotes the fields of a stored line are joined by
@@ -52,7 +62,7 @@ std::string loadedSeparator(const ConversionSettings& settings);
 // too, for a quoted field that holds the separator ("Datum;Betrag" in quotes). Otherwise the
 // text as typed.
 SoughtText textInStoredLines(const QString& typed, const ConversionSettings& settings,
-                              std::string_view loaded);
+                             std::string_view loaded);
 
 // ---- The settings file -----------------------------------------------------------------
 

@@ -145,9 +145,10 @@ QStringList splitHeadingText(const QString& text, const ConversionSettings& sett
     if (text.trimmed().isEmpty())
         return {};
     const std::string bytes = text.toStdString();
+    const ReadingSpec spec = settings.readingSpec();
     const LoadedSource loaded =
-        loadSourceText(bytes, SourceEncoding::Utf8, separatorInEffect(settings.separator.toStdString()),
-                       bytes.size() + 1, settings.quoteRule());
+        loadSourceText(bytes, ReadingSpec(SourceEncoding::Utf8, spec.separator(), spec.quotes()),
+                       bytes.size() + 1);
     if (loaded.lines.empty())
         return {};
     return splitLine(loaded.lines[0], loaded.separator);
@@ -348,9 +349,7 @@ void applyProfile(const Profile& profile, ConversionSettings& settings)
 
 bool readsAlike(const ConversionSettings& a, const ConversionSettings& b)
 {
-    return a.encoding() == b.encoding() && a.quoteRule() == b.quoteRule()
-           && separatorInEffect(a.separator.toStdString())
-                  == separatorInEffect(b.separator.toStdString());
+    return a.readingSpec() == b.readingSpec();
 }
 
 // ---- Headings ---------------------------------------------------------------------------------
@@ -372,9 +371,7 @@ namespace {
 // line, which is then left out.
 LoadedSource sampleLines(std::string_view sample, const ConversionSettings& settings)
 {
-    LoadedSource loaded =
-        loadSourceText(sample, settings.encoding(), separatorInEffect(settings.separator.toStdString()),
-                       sample.size() + 1, settings.quoteRule());
+    LoadedSource loaded = loadSourceText(sample, settings.readingSpec(), sample.size() + 1);
     if (sample.size() < sniffSampleBytes || loaded.lines.size() < 2)
         return loaded;
     SourceLines whole;
@@ -415,8 +412,7 @@ bool sameHeading(const QStringList& a, const QStringList& b)
 
 QString headingText(const QStringList& heading, const ConversionSettings& settings)
 {
-    const QString separator =
-        QString::fromStdString(separatorInEffect(settings.separator.toStdString()));
+    const QString separator = QString::fromStdString(settings.readingSpec().separator());
     QStringList fields;
     for (const QString& field : heading) {
         // Read back by the CSV rule, a field that holds the separator or a quote is quoted.

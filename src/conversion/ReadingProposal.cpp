@@ -206,10 +206,10 @@ void splitInto(Lines& out, std::string_view separator, std::size_t skipFirst, bo
     }
 }
 
-void loadLines(Lines& out, std::string_view bytes, SourceEncoding encoding,
-               std::string_view separator, QuoteRule quotes, std::size_t skipFirst, bool dropLast)
+void loadLines(Lines& out, std::string_view bytes, const ReadingSpec& spec, std::size_t skipFirst,
+               bool dropLast)
 {
-    LoadedSource loaded = loadSourceText(bytes, encoding, separator, 1U << 20U, quotes);
+    LoadedSource loaded = loadSourceText(bytes, spec);
     out.stored = std::move(loaded.lines);
     splitInto(out, loaded.separator, skipFirst, dropLast);
 }
@@ -499,13 +499,14 @@ QString shortened(std::string_view text)
 void proposeRows(const SourceSample& sample, const ReadingChoices& given,
                  ReadingProposal& proposal)
 {
-    const QuoteRule quotes = proposal.csvQuotes ? QuoteRule::Csv : QuoteRule::DeleteAll;
-    const std::string loaded = storedSeparator(proposal.separator, quotes);
+    const ReadingSpec spec(proposal.encoding, proposal.separator,
+                           proposal.csvQuotes ? QuoteRule::Csv : QuoteRule::DeleteAll);
+    const std::string& loaded = spec.storedSeparator();
     Lines head;
-    loadLines(head, sample.head, proposal.encoding, proposal.separator, quotes, 0, !sample.whole);
+    loadLines(head, sample.head, spec, 0, !sample.whole);
     Lines tail;
     if (!sample.whole && !sample.tail.empty())
-        loadLines(tail, sample.tail, proposal.encoding, proposal.separator, quotes, 1, false);
+        loadLines(tail, sample.tail, spec, 1, false);
 
     std::size_t at = 0;
     const Line* firstFilled = nextFilled(head.lines, at);

@@ -59,10 +59,8 @@ void BackgroundLoad::run(const Request& request)
     };
     PiecedLoadResult end =
         request.kept != nullptr
-            ? loadSourceFileInPieces(*request.kept, request.path, request.encoding,
-                                     request.separator, take, told, request.quotes)
-            : loadSourceFileInPieces(request.path, request.encoding, request.separator, take, told,
-                                     request.quotes);
+            ? loadSourceFileInPieces(*request.kept, request.path, request.spec, take, told)
+            : loadSourceFileInPieces(request.path, request.spec, take, told);
     {
         const std::lock_guard lock(m_mutex);
         m_news.end = std::move(end);

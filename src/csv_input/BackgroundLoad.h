@@ -23,9 +23,7 @@ class BackgroundLoad {
 public:
     struct Request {
         QString path;
-        SourceEncoding encoding = SourceEncoding::Latin1;
-        std::string separator; // in effect
-        QuoteRule quotes = QuoteRule::DeleteAll;
+        ReadingSpec spec{SourceEncoding::Latin1, ";"};
         // When set, this file is read instead of the one at `path`, which then only names it.
         std::shared_ptr<const KeptFile> kept;
     };

@@ -30,15 +30,17 @@ bool endsLineOrQuote(char c) { return c == '\n' || c == '\r' || c == '"'; }
 
 void LineReader::FreeBuffer::operator()(char* p) const noexcept { std::free(p); }
 
-LineReader::LineReader(SourceEncoding encoding, std::string_view separator, QuoteRule quotes,
-                       TakeLine take, std::size_t lineLimit)
-    : m_take(std::move(take)), m_separator(separator),
+LineReader::LineReader(const ReadingSpec& spec, TakeLine take, std::size_t lineLimit)
+    : m_take(std::move(take)), m_separator(spec.separator()),
       m_lineLimit(std::min(lineLimit, largestLimit))
 {
+    const std::string& separator = spec.separator();
+    const SourceEncoding encoding = spec.encoding();
     const bool oneAsciiByte = separator.size() == 1
                               && static_cast<unsigned char>(separator.front()) < 0x80U
                               && !endsLineOrQuote(separator.front());
-    if (oneAsciiByte && encoding != SourceEncoding::Utf16 && quotes == QuoteRule::DeleteAll) {
+    if (oneAsciiByte && encoding != SourceEncoding::Utf16
+        && spec.quotes() == QuoteRule::DeleteAll) {
         m_table = singleByteTable(encoding);
         m_utf8 = encoding == SourceEncoding::Utf8;
         m_separatorByte = separator.front();
@@ -48,7 +50,7 @@ LineReader::LineReader(SourceEncoding encoding, std::string_view separator, Quot
         m_capacity = firstCapacity;
         m_separators = std::make_unique_for_overwrite<std::uint32_t[]>(keptSeparators);
     } else {
-        m_loader = std::make_unique<SourceLoader>(encoding, separator, quotes);
+        m_loader = std::make_unique<SourceLoader>(spec);
     }
 }
 

@@ -2,6 +2,7 @@
 // reads its source once and keeps no lines: only the line being read is held.
 #pragma once
 
+#include "csv_input/ReadingSpec.h"
 #include "csv_input/TextDecoder.h"
 
 #include <cstddef>
@@ -16,7 +17,6 @@
 namespace zaldora {
 
 class SourceLoader;
-enum class QuoteRule; // SourceLoader.h
 
 // The longest line a single pass reads; a longer one ends the read, so that a source without
 // line ends (a device, an endless pipe) cannot take all memory.
@@ -45,8 +45,7 @@ public:
     // For an encoding of one byte per character or UTF-8 with a separator of one ASCII byte,
     // and quotes that are all deleted, decoding, splitting and cleaning run fused in one scan
     // into a buffer of one line; any other case goes through the loader.
-    LineReader(SourceEncoding encoding, std::string_view separator, QuoteRule quotes, TakeLine take,
-               std::size_t lineLimit = lineLimitBytes);
+    LineReader(const ReadingSpec& spec, TakeLine take, std::size_t lineLimit = lineLimitBytes);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;

@@ -159,42 +159,12 @@ void adviseLargePages(std::string& buffer, std::size_t bytes)
 
 } // namespace
 
-std::string separatorInEffect(std::string_view typed)
+SourceLoader::SourceLoader(const ReadingSpec& spec)
+    : m_decoder(spec.encoding()), m_separator(spec.separator())
 {
-    if (text::equalsIgnoringCase(typed, "\\t"))
-        return "\t";
-    return std::string(typed);
-}
-
-std::string separatorAsTyped(std::string_view inEffect)
-{
-    if (inEffect == "\t")
-        return "\\t";
-    return std::string(inEffect);
-}
-
-namespace {
-
-bool readsCsvQuotes(std::string_view separator, QuoteRule quotes)
-{
-    return quotes == QuoteRule::Csv
-           && separator.find_first_of(std::string_view("\"\r\n\x1F", 4)) == std::string_view::npos;
-}
-
-} // namespace
-
-std::string storedSeparator(std::string_view separator, QuoteRule quotes)
-{
-    if (readsCsvQuotes(separator, quotes) && !separator.empty())
-        return std::string(1, csvFieldSeparator);
-    return std::string(separator);
-}
-
-SourceLoader::SourceLoader(SourceEncoding encoding, std::string_view separator, QuoteRule quotes)
-    : m_decoder(encoding), m_separator(separator)
-{
-    m_result.separator = storedSeparator(separator, quotes);
-    if (readsCsvQuotes(separator, quotes)) {
+    const std::string& separator = spec.separator();
+    m_result.separator = spec.storedSeparator();
+    if (spec.readsCsvQuotes()) {
         // The separators are counted as they are replaced; a quote, a line end or a field
         // separator in the file stops a run of plain bytes, and so does the last byte of a
         // separator of several, where one may end.
@@ -265,8 +235,7 @@ LoadedSource SourceLoader::finish()
     if (m_field == FieldState::Quoted) {
         m_result.unclosedQuote = true; // the field took the rest of the file
         m_result.unclosedQuoteLine = m_quoteLine;
-    }
-    else if (m_field == FieldState::QuoteInQuoted)
+    } else if (m_field == FieldState::QuoteInQuoted)
         m_lastQuote = m_result.lines.buffer().size(); // the file ended with the closing quote
     // A last line without a line end, or the one empty line of an empty file.
     if (m_lineOpen || (m_result.lines.empty() && m_forgottenLines == 0))
@@ -507,10 +476,9 @@ void SourceLoader::endLine()
     m_lineOpen = false;
 }
 
-LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
-                            std::string_view separator, std::size_t pieceBytes, QuoteRule quotes)
+LoadedSource loadSourceText(std::string_view bytes, const ReadingSpec& spec, std::size_t pieceBytes)
 {
-    SourceLoader loader(encoding, separator, quotes);
+    SourceLoader loader(spec);
     loader.reserveFor(bytes.size());
     pieceBytes = std::max<std::size_t>(pieceBytes, 1);
     for (std::size_t at = 0; at < bytes.size(); at += pieceBytes)
@@ -526,14 +494,14 @@ constexpr std::size_t streamPieceBytes = 256U << 10U;
 
 } // namespace
 
-LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
-                          const LoadProgress& progress, QuoteRule quotes)
+LoadResult loadSourceFile(const QString& path, const ReadingSpec& spec,
+                          const LoadProgress& progress)
 {
     std::optional<SourceLoader> loader;
     const FileReadEnd end = readFileInPieces(
         path, pieceBytes,
         [&](const OpenedFile& file) -> std::optional<QString> {
-            loader.emplace(encoding, separator, quotes);
+            loader.emplace(spec);
             loader->reserveFor(file.size);
             return std::nullopt;
         },
@@ -563,14 +531,13 @@ namespace {
 
 // The load in pieces, from whatever `read` reads as readFileInPieces does.
 template <typename Read>
-PiecedLoadResult loadInPieces(const QString& path, SourceEncoding encoding,
-                              std::string_view separator, const TakePiece& take,
-                              const LoadProgress& progress, QuoteRule quotes, const Read& read)
+PiecedLoadResult loadInPieces(const QString& path, const ReadingSpec& spec, const TakePiece& take,
+                              const LoadProgress& progress, const Read& read)
 {
-    SourceLoader loader(encoding, separator, quotes);
+    SourceLoader loader(spec);
     // A read piece grows by at most this much when decoded; a buffer keeps room for one more
     // so that it never moves.
-    const std::size_t pieceGrowth = streamPieceBytes * growthOf(encoding);
+    const std::size_t pieceGrowth = streamPieceBytes * growthOf(spec.encoding());
     bool first = true;
     FileStamp stamp;
     const FileReadEnd end = read(
@@ -609,22 +576,20 @@ PiecedLoadResult loadInPieces(const QString& path, SourceEncoding encoding,
 
 } // namespace
 
-PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding encoding,
-                                        std::string_view separator, const TakePiece& take,
-                                        const LoadProgress& progress, QuoteRule quotes)
+PiecedLoadResult loadSourceFileInPieces(const QString& path, const ReadingSpec& spec,
+                                        const TakePiece& take, const LoadProgress& progress)
 {
-    return loadInPieces(path, encoding, separator, take, progress, quotes,
+    return loadInPieces(path, spec, take, progress,
                         [&](const auto& prepare, const auto& piece, const auto& told) {
                             return readFileInPieces(path, streamPieceBytes, prepare, piece, told);
                         });
 }
 
 PiecedLoadResult loadSourceFileInPieces(const KeptFile& file, const QString& path,
-                                        SourceEncoding encoding, std::string_view separator,
-                                        const TakePiece& take, const LoadProgress& progress,
-                                        QuoteRule quotes)
+                                        const ReadingSpec& spec, const TakePiece& take,
+                                        const LoadProgress& progress)
 {
-    return loadInPieces(path, encoding, separator, take, progress, quotes,
+    return loadInPieces(path, spec, take, progress,
                         [&](const auto& prepare, const auto& piece, const auto& told) {
                             return readFileInPieces(file, streamPieceBytes, prepare, piece, told);
                         });
@@ -660,12 +625,11 @@ bool handOnRest(SourceLoader& loader, StreamedSource& result, const LineChunks& 
 
 } // namespace
 
-StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
-                              std::string_view separator, const LineChunks& take,
+StreamResult streamSourceFile(const QString& path, const ReadingSpec& spec, const LineChunks& take,
                               const std::optional<FileStamp>& expected,
-                              const LoadProgress& progress, QuoteRule quotes)
+                              const LoadProgress& progress)
 {
-    SourceLoader loader(encoding, separator, quotes);
+    SourceLoader loader(spec);
     StreamedSource result;
     const FileReadEnd end = readFileInPieces(
         path, streamPieceBytes,
@@ -691,9 +655,8 @@ StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
     return result;
 }
 
-StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
-                             std::string_view separator, const TakeLine& take,
-                             const LoadProgress& progress, QuoteRule quotes)
+StreamResult readSourceLines(const QString& path, const ReadingSpec& spec, const TakeLine& take,
+                             const LoadProgress& progress)
 {
     std::optional<LineReader> reader;
     StreamedSource result;
@@ -701,7 +664,7 @@ StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
         path, streamPieceBytes,
         [&](const OpenedFile& file) -> std::optional<QString> {
             result.stamp = file.stamp;
-            reader.emplace(encoding, separator, quotes, take);
+            reader.emplace(spec, take);
             return std::nullopt;
         },
         [&](std::string_view piece) { return reader->feed(piece); }, progress);
@@ -719,17 +682,16 @@ StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
         return std::move(*error);
     result.lineCount = reader->lineCount();
     result.columnCount = reader->columnCount();
-    result.separator = storedSeparator(separator, quotes);
+    result.separator = spec.storedSeparator();
     result.unclosedQuote = reader->unclosedQuote();
     result.unclosedQuoteLine = reader->unclosedQuoteLine();
     return result;
 }
 
-StreamedSource streamSourceText(std::string_view bytes, SourceEncoding encoding,
-                                std::string_view separator, const LineChunks& take,
-                                std::size_t pieceBytes, QuoteRule quotes)
+StreamedSource streamSourceText(std::string_view bytes, const ReadingSpec& spec,
+                                const LineChunks& take, std::size_t pieceBytes)
 {
-    SourceLoader loader(encoding, separator, quotes);
+    SourceLoader loader(spec);
     StreamedSource result;
     pieceBytes = std::max<std::size_t>(pieceBytes, 1);
     for (std::size_t at = 0; at < bytes.size(); at += pieceBytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "csv_input/LineReader.h"
+#include "csv_input/ReadingSpec.h"
 #include "csv_input/SourceFile.h"
 #include "csv_input/SourceLines.h"
 #include "csv_input/TextDecoder.h"
@@ -19,33 +20,6 @@
 #include <variant>
 
 namespace zaldora {
-
-// The separator in effect for a typed one: "\t" (either letter case) stands for one tab,
-// anything else is used as typed.
-std::string separatorInEffect(std::string_view typed);
-
-// The separator as it is typed into the form: a tab as "\t".
-std::string separatorAsTyped(std::string_view inEffect);
-
-// How the double quotes of a source line are read.
-enum class QuoteRule {
-    // Every quote is deleted; a separator between quotes divides all the same.
-    DeleteAll,
-    // CSV (RFC 4180): a field that begins with a quote runs to its closing quote, and holds
-    // the separators and line ends before it; a doubled quote inside stands for one. Every
-    // other quote is deleted. A line end inside quotes becomes a blank and joins the lines;
-    // a quote left open takes the rest of the file. A separator that holds a quote or a line
-    // end leaves the quotes to the first rule.
-    Csv,
-};
-
-// With CSV quotes, the stored lines hold their fields joined by this byte, so that a
-// separator inside a field no longer divides it (one in the file becomes a blank).
-inline constexpr char csvFieldSeparator = '\x1F';
-
-// The separator that divides the stored lines into fields: the one in effect, or
-// csvFieldSeparator for CSV quotes (none for an empty separator, which divides nothing).
-std::string storedSeparator(std::string_view separator, QuoteRule quotes);
 
 // Where a line's text ends once its trailing white space is removed: white space before
 // `floor` (where a closing quote stood) and white space that is part of the separator stay.
@@ -82,9 +56,8 @@ using LoadResult = std::variant<LoadedSource, LoadError>;
 using LoadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // Reads the file at `path` whole, in pieces; either the complete result or an error.
-LoadResult loadSourceFile(const QString& path, SourceEncoding encoding, std::string_view separator,
-                          const LoadProgress& progress = {},
-                          QuoteRule quotes = QuoteRule::DeleteAll);
+LoadResult loadSourceFile(const QString& path, const ReadingSpec& spec,
+                          const LoadProgress& progress = {});
 
 // A file read through without keeping its lines.
 struct StreamedSource {
@@ -107,11 +80,9 @@ using LineChunks = std::function<bool(const SourceLines& lines)>;
 // by piece instead of keeping them, so that memory stays small whatever the file's size.
 // With `expected`, a file that is no longer the one read then is refused as changed, like a
 // file that changes while it is read.
-StreamResult streamSourceFile(const QString& path, SourceEncoding encoding,
-                              std::string_view separator, const LineChunks& take,
+StreamResult streamSourceFile(const QString& path, const ReadingSpec& spec, const LineChunks& take,
                               const std::optional<FileStamp>& expected = {},
-                              const LoadProgress& progress = {},
-                              QuoteRule quotes = QuoteRule::DeleteAll);
+                              const LoadProgress& progress = {});
 
 // How a load in pieces ended well: the counts that only the whole file gives.
 struct PiecedLoadEnd {
@@ -133,42 +104,33 @@ using TakePiece = std::function<void(SourceLines&& piece, std::int64_t columnCou
 // few megabytes, each in a buffer of its own: the lines of a whole file never stand in one
 // fresh buffer, and whoever takes them can show the first lines while the rest is read.
 // On an error or a cancel the pieces handed over are no file's complete lines.
-PiecedLoadResult loadSourceFileInPieces(const QString& path, SourceEncoding encoding,
-                                        std::string_view separator, const TakePiece& take,
-                                        const LoadProgress& progress = {},
-                                        QuoteRule quotes = QuoteRule::DeleteAll);
+PiecedLoadResult loadSourceFileInPieces(const QString& path, const ReadingSpec& spec,
+                                        const TakePiece& take, const LoadProgress& progress = {});
 
 // The same for a kept file, read from its start; `path` names it in messages.
 PiecedLoadResult loadSourceFileInPieces(const KeptFile& file, const QString& path,
-                                        SourceEncoding encoding, std::string_view separator,
-                                        const TakePiece& take, const LoadProgress& progress = {},
-                                        QuoteRule quotes = QuoteRule::DeleteAll);
+                                        const ReadingSpec& spec, const TakePiece& take,
+                                        const LoadProgress& progress = {});
 
 // Reads the file at `path` once, as loadSourceFile would read it, handing its lines to `take`
 // one at a time: only the line being read is held. A line longer than lineLimitBytes ends
 // the read with an error.
-StreamResult readSourceLines(const QString& path, SourceEncoding encoding,
-                             std::string_view separator, const TakeLine& take,
-                             const LoadProgress& progress = {},
-                             QuoteRule quotes = QuoteRule::DeleteAll);
+StreamResult readSourceLines(const QString& path, const ReadingSpec& spec, const TakeLine& take,
+                             const LoadProgress& progress = {});
 
 // The same for bytes in memory, fed in pieces of `pieceBytes` as a file would be read; the
 // stamp stays empty.
-StreamedSource streamSourceText(std::string_view bytes, SourceEncoding encoding,
-                                std::string_view separator, const LineChunks& take,
-                                std::size_t pieceBytes = 1U << 20U,
-                                QuoteRule quotes = QuoteRule::DeleteAll);
+StreamedSource streamSourceText(std::string_view bytes, const ReadingSpec& spec,
+                                const LineChunks& take, std::size_t pieceBytes = 1U << 20U);
 
 // Loads bytes in memory, fed in pieces of `pieceBytes` as a file would be read.
-LoadedSource loadSourceText(std::string_view bytes, SourceEncoding encoding,
-                            std::string_view separator, std::size_t pieceBytes = 1U << 20U,
-                            QuoteRule quotes = QuoteRule::DeleteAll);
+LoadedSource loadSourceText(std::string_view bytes, const ReadingSpec& spec,
+                            std::size_t pieceBytes = 1U << 20U);
 
 // The streaming loader behind both: feed the file's bytes in pieces of any size, then finish.
 class SourceLoader {
 public:
-    SourceLoader(SourceEncoding encoding, std::string_view separator,
-                 QuoteRule quotes = QuoteRule::DeleteAll);
+    explicit SourceLoader(const ReadingSpec& spec);
 
     // Room for the text of a file of this many bytes, so the buffer never moves while loading.
     void reserveFor(std::uint64_t fileBytes);
@@ -227,10 +189,10 @@ private:
     };
     bool m_csvQuotes = false;
     FieldState m_field = FieldState::Plain;
-    bool m_quotedCr = false;     // a CR inside quotes: an LF right after it is the same line end
-    std::uint64_t m_lineEnds = 0;   // line ends of the file so far, those inside quotes included
-    std::uint64_t m_quoteLine = 0;  // the file's line where the quote open now was opened
-    std::size_t m_matchFrom = 0; // buffer offset from which a separator can stand
+    bool m_quotedCr = false;       // a CR inside quotes: an LF right after it is the same line end
+    std::uint64_t m_lineEnds = 0;  // line ends of the file so far, those inside quotes included
+    std::uint64_t m_quoteLine = 0; // the file's line where the quote open now was opened
+    std::size_t m_matchFrom = 0;   // buffer offset from which a separator can stand
     std::array<char, 5> m_plainStops{};
     std::array<char, 5> m_quotedStops{};
 };

@@ -136,9 +136,8 @@ void Fenster1::PushButton1_Action()
 
 void Fenster1::Laden()
 {
-    const std::string separator = separatorInEffect(ed_separator->text().toStdString());
-    const QuoteRule quotes = formSettings().quoteRule();
-    trennzeichen = storedSeparator(separator, quotes);
+    const ReadingSpec spec = formSettings().readingSpec();
+    trennzeichen = spec.storedSeparator();
     const QString path = fullPath(f);
     // A load still running gives way to this one; the grid shows the file before it again
     // until this one's first lines come, and a save that waited waits for this one.
@@ -162,9 +161,7 @@ void Fenster1::Laden()
     }
 
     const LoadedFile file{f, StaticText3->text(), ed_separator->text(),
-                          BackgroundLoad::Request{path,
-                                                  encodingForRow(pop_Encoding->currentIndex()),
-                                                  separator, quotes, nullptr}};
+                          BackgroundLoad::Request{path, spec, nullptr}};
     // A large file is read in the background, its first lines shown at once; a small one is
     // read before the window draws again, as quickly as a thread would start.
     if (QFileInfo(f).size() >= static_cast<qint64>(m_services.backgroundLoadFromBytes)) {
@@ -176,10 +173,10 @@ void Fenster1::Laden()
     // The file is read into fresh storage; the lines, counts and grid change only when the
     // whole file has been read.
     auto lines = std::make_unique<PiecedLines>();
-    const PiecedLoadResult result = loadSourceFileInPieces(
-        path, file.request.encoding, separator,
-        [&lines](SourceLines&& piece, std::int64_t) { lines->append(std::move(piece)); }, {},
-        quotes);
+    const PiecedLoadResult result =
+        loadSourceFileInPieces(path, spec, [&lines](SourceLines&& piece, std::int64_t) {
+            lines->append(std::move(piece));
+        });
     if (const auto* error = std::get_if<LoadError>(&result)) {
         dialogs().showMessage(error->message + earlierDataKept);
         keepLoadedFile();
@@ -258,8 +255,7 @@ void Fenster1::takeLoadNews()
         // The first lines: the grid turns to the new file.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
-        const std::string separator =
-            storedSeparator(m_incomingFile.request.separator, m_incomingFile.request.quotes);
+        const std::string& separator = m_incomingFile.request.spec.storedSeparator();
         m_gridModel->show(m_incoming.get(), separator, gridColumns(m_incomingColumns));
         m_livePlan->setLoaded(m_incoming.get(), separator, m_incomingColumns,
                               m_incomingFile.typedSeparator);
@@ -446,7 +442,7 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
         dialogs().showMessage(unclosedQuoteHint(end.unclosedQuoteLine));
     // A hint taken loads the file again, and a waiting save waits for that load too. That
     // load makes its own offers.
-    offerSourceHints(file.request.path, file.request.separator);
+    offerSourceHints(file.request.path, file.request.spec.separator());
     if (m_loads == thisLoad && m_load == nullptr)
         offerAfterLoad(file.request.path);
     if (m_saveAfterLoad && m_load == nullptr) {
@@ -511,7 +507,7 @@ void Fenster1::offerRowsHint(const SourceSample& sample)
 {
     ReadingChoices given;
     given.encoding = encodingForRow(pop_Encoding->currentIndex());
-    given.separator = separatorInEffect(ed_separator->text().toStdString());
+    given.separator = formSettings().readingSpec().separator();
     given.csvQuotes = m_csvQuotes;
     const ReadingProposal proposal = proposeReading(sample, given);
     const auto rows = rowsQuestion(proposal, ed_startpos->text().isEmpty(),

@@ -131,7 +131,7 @@ TEST(CsvQuotes, fieldsInQuotesKeepSeparatorsQuotesAndLineEnds)
 {
     for (const QuoteCase& c : quoteCases()) {
         const LoadedSource loaded =
-            loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator, 1U << 20U, QuoteRule::Csv);
+            loadSourceText(c.bytes, {SourceEncoding::Utf8, c.separator, QuoteRule::Csv});
         EXPECT_EQ(loaded.separator, storedSeparator(c.separator, QuoteRule::Csv)) << c.name;
         EXPECT_EQ(recordsOf(loaded.lines, loaded.separator), c.records) << c.name;
         EXPECT_EQ(loaded.columnCount, c.columns) << c.name;
@@ -143,10 +143,10 @@ TEST(CsvQuotes, piecesOfEverySizeGiveTheSameLines)
 {
     for (const QuoteCase& c : quoteCases()) {
         const LoadedSource whole =
-            loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator, 1U << 20U, QuoteRule::Csv);
+            loadSourceText(c.bytes, {SourceEncoding::Utf8, c.separator, QuoteRule::Csv});
         for (std::size_t piece = 1; piece <= c.bytes.size(); ++piece) {
             const LoadedSource pieces =
-                loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator, piece, QuoteRule::Csv);
+                loadSourceText(c.bytes, {SourceEncoding::Utf8, c.separator, QuoteRule::Csv}, piece);
             ASSERT_EQ(pieces.lines.size(), whole.lines.size()) << c.name << ", pieces of " << piece;
             for (std::size_t i = 0; i < whole.lines.size(); ++i)
                 EXPECT_EQ(pieces.lines[i], whole.lines[i]) << c.name << ", pieces of " << piece;
@@ -166,13 +166,13 @@ TEST(CsvQuotes, piecesOfEverySizeGiveTheSameLines)
             // Streamed and forgotten after every piece: the same lines in order.
             std::vector<std::string> streamed;
             const StreamedSource result = streamSourceText(
-                c.bytes, SourceEncoding::Utf8, c.separator,
+                c.bytes, {SourceEncoding::Utf8, c.separator, QuoteRule::Csv},
                 [&](const SourceLines& lines) {
                     for (std::size_t i = 0; i < lines.size(); ++i)
                         streamed.emplace_back(lines[i]);
                     return true;
                 },
-                piece, QuoteRule::Csv);
+                piece);
             ASSERT_EQ(streamed.size(), whole.lines.size()) << c.name << ", streamed " << piece;
             for (std::size_t i = 0; i < streamed.size(); ++i)
                 EXPECT_EQ(streamed[i], whole.lines[i]) << c.name << ", streamed " << piece;
@@ -204,7 +204,7 @@ TEST(CsvQuotes, aQuoteLeftOpenIsReportedWithTheFileLineWhereItOpened)
     for (const OpenQuote& c : cases) {
         for (std::size_t piece = 1; piece <= c.bytes.size(); ++piece) {
             const LoadedSource loaded =
-                loadSourceText(c.bytes, SourceEncoding::Utf8, ";", piece, QuoteRule::Csv);
+                loadSourceText(c.bytes, {SourceEncoding::Utf8, ";", QuoteRule::Csv}, piece);
             EXPECT_EQ(loaded.unclosedQuote, c.line != 0) << c.name << ", pieces of " << piece;
             EXPECT_EQ(loaded.unclosedQuoteLine, c.line) << c.name << ", pieces of " << piece;
         }
@@ -219,7 +219,7 @@ TEST(CsvQuotes, aQuotedFieldInUtf16IsReadAsInUtf8)
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String());
     for (std::size_t piece = 1; piece <= utf16.size(); piece += 7) {
         const LoadedSource loaded =
-            loadSourceText(utf16, SourceEncoding::Utf16, ";", piece, QuoteRule::Csv);
+            loadSourceText(utf16, {SourceEncoding::Utf16, ";", QuoteRule::Csv}, piece);
         EXPECT_EQ(recordsOf(loaded.lines, loaded.separator),
                   (std::vector<Fields>{{"Müller; Anna", "1.234,56"}, {"x y", "2"}}))
             << "pieces of " << piece;
@@ -230,9 +230,9 @@ TEST(CsvQuotes, withoutQuotesTheLinesAreSplitAsByTheFirstRule)
 {
     const std::string_view bytes = "Kopf;x;y  \r\na;b;;c\n\n;\t;\r\nä ö;ü\xFF\n";
     for (const std::string_view separator : {";", "\t", ";;", " ", ""}) {
-        const LoadedSource deleted = loadSourceText(bytes, SourceEncoding::Utf8, separator);
+        const LoadedSource deleted = loadSourceText(bytes, {SourceEncoding::Utf8, separator});
         const LoadedSource csv =
-            loadSourceText(bytes, SourceEncoding::Utf8, separator, 5, QuoteRule::Csv);
+            loadSourceText(bytes, {SourceEncoding::Utf8, separator, QuoteRule::Csv}, 5);
         EXPECT_EQ(recordsOf(csv.lines, csv.separator), recordsOf(deleted.lines, deleted.separator))
             << '"' << separator << '"';
         EXPECT_EQ(csv.columnCount, deleted.columnCount) << '"' << separator << '"';
@@ -242,8 +242,8 @@ TEST(CsvQuotes, withoutQuotesTheLinesAreSplitAsByTheFirstRule)
 TEST(CsvQuotes, aSeparatorHoldingAQuoteLeavesTheQuotesToTheFirstRule)
 {
     const std::string_view bytes = "a\"b\"c\n\"x\";y\n";
-    const LoadedSource deleted = loadSourceText(bytes, SourceEncoding::Utf8, "\"");
-    const LoadedSource csv = loadSourceText(bytes, SourceEncoding::Utf8, "\"", 3, QuoteRule::Csv);
+    const LoadedSource deleted = loadSourceText(bytes, {SourceEncoding::Utf8, "\""});
+    const LoadedSource csv = loadSourceText(bytes, {SourceEncoding::Utf8, "\"", QuoteRule::Csv}, 3);
     EXPECT_EQ(csv.separator, "\"");
     EXPECT_EQ(recordsOf(csv.lines, csv.separator), recordsOf(deleted.lines, deleted.separator));
 }
@@ -253,8 +253,7 @@ TEST(CsvQuotes, theExportSplitsTheStoredLinesAtTheirFieldSeparator)
     const std::string_view bytes = "Name,Betrag,Zweck\r\n"
                                    "\"Müller, Anna\",\"1.234,56\",\"Miete\tDezember\"\r\n"
                                    "\"Schulz\",\"2,50\",\"zwei\r\nZeilen\"\r\n";
-    const LoadedSource loaded =
-        loadSourceText(bytes, SourceEncoding::Utf8, ",", 1U << 20U, QuoteRule::Csv);
+    const LoadedSource loaded = loadSourceText(bytes, {SourceEncoding::Utf8, ",", QuoteRule::Csv});
     ASSERT_EQ(loaded.columnCount, 3);
     ConversionSettings settings;
     settings.column(Field::Klientenname) = QStringLiteral("1");
@@ -287,7 +286,7 @@ TEST(CsvQuotes, filesAreReadAndStreamedByTheSameRule)
     const std::vector<Fields> expected = {
         {"Datum", "Betrag"}, {"01.02.2024", "-1.234,56"}, {"02.02.2024", "offen"}};
 
-    LoadResult result = loadSourceFile(path, SourceEncoding::Utf8, ";", {}, QuoteRule::Csv);
+    LoadResult result = loadSourceFile(path, {SourceEncoding::Utf8, ";", QuoteRule::Csv});
     const auto* loaded = std::get_if<LoadedSource>(&result);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(recordsOf(loaded->lines, loaded->separator), expected);
@@ -296,13 +295,11 @@ TEST(CsvQuotes, filesAreReadAndStreamedByTheSameRule)
 
     std::vector<Fields> streamed;
     const StreamResult scan = streamSourceFile(
-        path, SourceEncoding::Utf8, ";",
-        [&](const SourceLines& lines) {
+        path, {SourceEncoding::Utf8, ";", QuoteRule::Csv}, [&](const SourceLines& lines) {
             for (const Fields& fields : recordsOf(lines, storedSeparator(";", QuoteRule::Csv)))
                 streamed.push_back(fields);
             return true;
-        },
-        std::nullopt, {}, QuoteRule::Csv);
+        });
     const auto* scanned = std::get_if<StreamedSource>(&scan);
     ASSERT_NE(scanned, nullptr);
     EXPECT_EQ(streamed, expected);

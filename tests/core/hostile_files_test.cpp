@@ -376,7 +376,7 @@ TEST_P(HostileFile, EndsInTheRightResultOrAGermanMessageAndLosesNothing)
 
     bool changed = false;
     const LoadResult loaded =
-        loadSourceFile(source, c.encoding, c.separator, [&](std::uint64_t, std::uint64_t) {
+        loadSourceFile(source, {c.encoding, c.separator}, [&](std::uint64_t, std::uint64_t) {
             if (c.duringRead && !changed) {
                 changed = true;
                 c.duringRead(source);

@@ -59,9 +59,7 @@ ConversionSettings bankSettings()
 QStringList headingOf(const QString& exportText, const ConversionSettings& settings)
 {
     const std::string bytes = latin1(exportText);
-    const LoadedSource loaded =
-        loadSourceText(bytes, settings.encoding(), separatorInEffect(settings.separator.toStdString()),
-                       bytes.size() + 1, settings.quoteRule());
+    const LoadedSource loaded = loadSourceText(bytes, settings.readingSpec(), bytes.size() + 1);
     return headingFields(loaded.lines, settings, loaded.separator);
 }
 
@@ -404,7 +402,7 @@ TEST(ProfileNameSuggestion, takesTheBankThatTheFileShows)
     };
     for (const auto& entry : cases) {
         const std::string text = entry.text;
-        const LoadedSource loaded = loadSourceText(text, SourceEncoding::Utf8, ";");
+        const LoadedSource loaded = loadSourceText(text, {SourceEncoding::Utf8, ";"});
         const std::size_t heading = findStartRow(loaded.lines, "Datum");
         EXPECT_EQ(suggestedProfileName(loaded.lines, heading, QString::fromUtf8(entry.fileName)),
                   QString::fromUtf8(entry.suggestion))

@@ -277,7 +277,7 @@ TEST(StoredLineSearch, datenanfangAndIgnorierenFindCsvLinesByTheTypedSeparator)
     settings.column(Field::Betrag) = QStringLiteral("2");
     const LoadedSource loaded =
         loadSourceText("Konto;\"1;2\"\n\"Datum\";\"Betrag\"\n1.1.;\"1,00\"\nSaldo;\"9,00\"\n",
-                       SourceEncoding::Utf8, ";", 1U << 20U, QuoteRule::Csv);
+                       {SourceEncoding::Utf8, ";", QuoteRule::Csv});
     ASSERT_EQ(loaded.separator, loadedSeparator(settings));
     const PreparedExport prepared =
         prepareExport(settings, loaded.lines, loaded.separator, loaded.columnCount);

@@ -119,7 +119,7 @@ const std::vector<LoadCase>& loadCases()
 TEST(SourceLoader, cleansSplitsAndCountsEveryCase)
 {
     for (const auto& c : loadCases()) {
-        const LoadedSource loaded = loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator);
+        const LoadedSource loaded = loadSourceText(c.bytes, {SourceEncoding::Utf8, c.separator});
         EXPECT_EQ(linesOf(loaded.lines), c.lines) << c.name;
         EXPECT_EQ(loaded.columnCount, c.columns) << c.name;
         EXPECT_EQ(loaded.separator, c.separator) << c.name;
@@ -139,7 +139,7 @@ template <class Lines> std::vector<std::string> linesOfAny(const Lines& lines)
 TEST(SourceLoader, linesTakenAsPiecesJoinToTheWholeLoad)
 {
     for (const auto& c : loadCases()) {
-        const LoadedSource whole = loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator);
+        const LoadedSource whole = loadSourceText(c.bytes, {SourceEncoding::Utf8, c.separator});
         for (std::size_t feed = 1; feed <= 5; ++feed) {
             const auto pieced =
                 piecedload::loadInTakenPieces(c.bytes, SourceEncoding::Utf8, c.separator, feed);
@@ -153,10 +153,10 @@ TEST(SourceLoader, linesTakenAsPiecesJoinToTheWholeLoad)
 TEST(SourceLoader, givesTheSameResultWhereverAPieceEnds)
 {
     for (const auto& c : loadCases()) {
-        const LoadedSource whole = loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator);
+        const LoadedSource whole = loadSourceText(c.bytes, {SourceEncoding::Utf8, c.separator});
         for (std::size_t piece = 1; piece <= 5; ++piece) {
             const LoadedSource pieces =
-                loadSourceText(c.bytes, SourceEncoding::Utf8, c.separator, piece);
+                loadSourceText(c.bytes, {SourceEncoding::Utf8, c.separator}, piece);
             EXPECT_EQ(linesOf(pieces.lines), linesOf(whole.lines)) << c.name << ", piece " << piece;
             EXPECT_EQ(pieces.columnCount, whole.columnCount) << c.name << ", piece " << piece;
         }
@@ -279,9 +279,9 @@ std::string joined(const SourceLines& lines)
 TEST(SourceLoader, decodesEachEncodingIntoUtf8)
 {
     for (const auto& c : encodingCases()) {
-        EXPECT_EQ(joined(loadSourceText(c.bytes, c.encoding, ";").lines), c.text) << c.name;
+        EXPECT_EQ(joined(loadSourceText(c.bytes, {c.encoding, ";"}).lines), c.text) << c.name;
         for (std::size_t piece = 1; piece <= 5; ++piece)
-            EXPECT_EQ(joined(loadSourceText(c.bytes, c.encoding, ";", piece).lines), c.text)
+            EXPECT_EQ(joined(loadSourceText(c.bytes, {c.encoding, ";"}, piece).lines), c.text)
                 << c.name << ", piece " << piece;
     }
 }
@@ -290,7 +290,7 @@ TEST(SourceLoader, findsTheUtf16ByteOrderFromZerosBeyondTheFirstPiece)
 {
     // Bytes of the first few pieces alone could not tell; the start of the stream as a whole does.
     const std::string text = utf16Bytes(u"\u2020\u2020abcdefgh", true, false);
-    EXPECT_EQ(joined(loadSourceText(text, SourceEncoding::Utf16, ";", 1).lines),
+    EXPECT_EQ(joined(loadSourceText(text, {SourceEncoding::Utf16, ";"}, 1).lines),
               "\xE2\x80\xA0\xE2\x80\xA0"
               "abcdefgh");
 }
@@ -303,10 +303,10 @@ TEST(SourceLoader, guessesTheUtf16ByteOrderAlikeForAnyPieceSize)
         bytes += i % 64 == 63 ? std::string("\n\0", 2) : std::string("a\0", 2);
     for (int i = 0; i < 8000; ++i)
         bytes += std::string("\0b", 2);
-    const std::string whole = joined(loadSourceText(bytes, SourceEncoding::Utf16, "").lines);
+    const std::string whole = joined(loadSourceText(bytes, {SourceEncoding::Utf16, ""}).lines);
     for (const std::size_t piece : {std::size_t{1}, std::size_t{36}, std::size_t{4097}}) {
         SCOPED_TRACE(piece);
-        EXPECT_EQ(joined(loadSourceText(bytes, SourceEncoding::Utf16, "", piece).lines), whole);
+        EXPECT_EQ(joined(loadSourceText(bytes, {SourceEncoding::Utf16, ""}, piece).lines), whole);
     }
     EXPECT_EQ(whole.substr(0, 3), "aaa");
 }
@@ -390,10 +390,10 @@ TEST_F(SourceFile, loadsAFileLikeTheSameBytesInMemory)
     for (int i = 0; i < 40000; ++i)
         bytes += "M\xFCller;\"Anna\";" + std::to_string(i) + ";\xC4\r\n";
     const QString path = write(QStringLiteral("Liste.csv"), bytes);
-    const LoadResult result = loadSourceFile(path, SourceEncoding::Latin1, ";");
+    const LoadResult result = loadSourceFile(path, {SourceEncoding::Latin1, ";"});
     ASSERT_TRUE(std::holds_alternative<LoadedSource>(result));
     const auto& loaded = std::get<LoadedSource>(result);
-    const LoadedSource memory = loadSourceText(bytes, SourceEncoding::Latin1, ";");
+    const LoadedSource memory = loadSourceText(bytes, {SourceEncoding::Latin1, ";"});
     EXPECT_EQ(loaded.lines.size(), 40000U);
     EXPECT_EQ(linesOf(loaded.lines), linesOf(memory.lines));
     EXPECT_EQ(loaded.lines[39999], "M\xC3\xBCller;Anna;39999;\xC3\x84");
@@ -411,7 +411,7 @@ TEST_F(SourceFile, loadsInPiecesTheLinesOfAWholeLoadAndTheFirstAtOnce)
     ASSERT_GT(bytes.size(), 9U << 20U);
     const QString path = write(QStringLiteral("Liste.csv"), bytes);
     for (const QuoteRule quotes : {QuoteRule::DeleteAll, QuoteRule::Csv}) {
-        const LoadResult whole = loadSourceFile(path, SourceEncoding::Latin1, ";", {}, quotes);
+        const LoadResult whole = loadSourceFile(path, {SourceEncoding::Latin1, ";", quotes});
         ASSERT_TRUE(std::holds_alternative<LoadedSource>(whole));
         const auto& expected = std::get<LoadedSource>(whole);
 
@@ -419,7 +419,7 @@ TEST_F(SourceFile, loadsInPiecesTheLinesOfAWholeLoadAndTheFirstAtOnce)
         std::vector<std::uint64_t> readWhenTaken;
         std::uint64_t read = 0;
         const PiecedLoadResult end = loadSourceFileInPieces(
-            path, SourceEncoding::Latin1, ";",
+            path, {SourceEncoding::Latin1, ";", quotes},
             [&](SourceLines&& piece, std::int64_t) {
                 readWhenTaken.push_back(read);
                 lines.append(std::move(piece));
@@ -427,8 +427,7 @@ TEST_F(SourceFile, loadsInPiecesTheLinesOfAWholeLoadAndTheFirstAtOnce)
             [&](std::uint64_t done, std::uint64_t) {
                 read = done;
                 return true;
-            },
-            quotes);
+            });
         ASSERT_TRUE(std::holds_alternative<PiecedLoadEnd>(end));
         EXPECT_EQ(std::get<PiecedLoadEnd>(end).columnCount, expected.columnCount);
         EXPECT_EQ(std::get<PiecedLoadEnd>(end).separator, expected.separator);
@@ -443,7 +442,7 @@ TEST_F(SourceFile, aLoadInPiecesEndsCancelledWhenTheProgressSaysSo)
 {
     const QString path = write(QStringLiteral("gross.txt"), std::string(3'000'000, 'x'));
     const PiecedLoadResult end = loadSourceFileInPieces(
-        path, SourceEncoding::Utf8, ";", [](SourceLines&&, std::int64_t) {},
+        path, {SourceEncoding::Utf8, ";"}, [](SourceLines&&, std::int64_t) {},
         [](std::uint64_t, std::uint64_t) { return false; });
     ASSERT_TRUE(std::holds_alternative<LoadError>(end));
     EXPECT_TRUE(std::get<LoadError>(end).cancelled);
@@ -454,12 +453,12 @@ TEST_F(SourceFile, reportsProgressUpToTheFileSize)
     const std::string bytes(3'000'000, 'x');
     const QString path = write(QStringLiteral("gross.txt"), bytes);
     std::vector<std::uint64_t> done;
-    const LoadResult result =
-        loadSourceFile(path, SourceEncoding::Utf8, ";", [&](std::uint64_t d, std::uint64_t total) {
-            EXPECT_EQ(total, bytes.size());
-            done.push_back(d);
-            return true;
-        });
+    const LoadResult result = loadSourceFile(path, {SourceEncoding::Utf8, ";"},
+                                             [&](std::uint64_t d, std::uint64_t total) {
+                                                 EXPECT_EQ(total, bytes.size());
+                                                 done.push_back(d);
+                                                 return true;
+                                             });
     ASSERT_TRUE(std::holds_alternative<LoadedSource>(result));
     ASSERT_GE(done.size(), 2U);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
@@ -471,7 +470,7 @@ TEST_F(SourceFile, stopsWhenTheProgressSaysSo)
     const QString path = write(QStringLiteral("gross.txt"), std::string(3'000'000, 'x'));
     int calls = 0;
     const LoadResult result =
-        loadSourceFile(path, SourceEncoding::Utf8, ";", [&](std::uint64_t, std::uint64_t) {
+        loadSourceFile(path, {SourceEncoding::Utf8, ";"}, [&](std::uint64_t, std::uint64_t) {
             ++calls;
             return false;
         });
@@ -494,7 +493,7 @@ TEST_F(SourceFile, failuresNameThePathAndTheReasonInGerman)
         {underAFile, QStringLiteral("Die Datei ist nicht vorhanden.")},
     };
     for (const auto& [path, reason] : cases) {
-        const LoadResult result = loadSourceFile(path, SourceEncoding::Utf8, ";");
+        const LoadResult result = loadSourceFile(path, {SourceEncoding::Utf8, ";"});
         ASSERT_TRUE(std::holds_alternative<LoadError>(result)) << path.toStdString();
         const auto& error = std::get<LoadError>(result);
         EXPECT_FALSE(error.cancelled);

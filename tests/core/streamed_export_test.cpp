@@ -87,7 +87,7 @@ ConversionSettings formOf(const Case& c)
 ExportRun storedExport(const Case& c, std::string_view bytes)
 {
     ExportRun run;
-    const LoadedSource source = loadSourceText(bytes, c.encoding, c.separator);
+    const LoadedSource source = loadSourceText(bytes, {c.encoding, c.separator});
     for (std::size_t i = 0; i < source.lines.size(); ++i)
         run.lines.emplace_back(source.lines[i]);
     run.columnCount = source.columnCount;
@@ -110,7 +110,7 @@ ExportRun streamedExport(const Case& c, std::string_view bytes, std::size_t piec
     const ConversionSettings form = formOf(c);
     StartRowSearch startRow(form.startMarker.toStdString());
     const StreamedSource scanned = streamSourceText(
-        bytes, c.encoding, c.separator,
+        bytes, {c.encoding, c.separator},
         [&](const SourceLines& lines) {
             for (std::size_t i = 0; i < lines.size(); ++i)
                 run.lines.emplace_back(lines[i]);
@@ -128,7 +128,7 @@ ExportRun streamedExport(const Case& c, std::string_view bytes, std::size_t piec
         out.open(QIODevice::WriteOnly);
         RecordWriter writer(prepared.plan, out);
         const StreamedSource written = streamSourceText(
-            bytes, c.encoding, c.separator,
+            bytes, {c.encoding, c.separator},
             [&](const SourceLines& lines) { return writer.write(lines); }, pieceBytes);
         EXPECT_TRUE(writer.finish());
         EXPECT_EQ(written.lineCount, scanned.lineCount);
@@ -161,7 +161,7 @@ ExportRun singlePassExport(const Case& c, std::string_view bytes, std::size_t pi
     else
         exporter.emplace(formOf(c), c.separator, out);
     EXPECT_TRUE(exporter->open());
-    LineReader reader(c.encoding, c.separator, QuoteRule::DeleteAll, [&](const CleanLine& line) {
+    LineReader reader({c.encoding, c.separator}, [&](const CleanLine& line) {
         run.lines.emplace_back(line.text);
         return exporter->take(line);
     });
@@ -376,7 +376,7 @@ TEST(StreamedExport, aLineLongerThanTheLimitEndsTheRead)
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines;
         LineReader reader(
-            c.encoding, c.separator, c.quotes,
+            {c.encoding, c.separator, c.quotes},
             [&](const CleanLine& line) {
                 lines.emplace_back(line.text);
                 return true;
@@ -396,7 +396,7 @@ TEST(StreamedExport, aLineLongerThanTheLimitEndsTheRead)
     // A line of exactly the limit is read.
     std::size_t longest = 0;
     LineReader reader(
-        SourceEncoding::Latin1, ";", QuoteRule::DeleteAll,
+        {SourceEncoding::Latin1, ";"},
         [&](const CleanLine& line) {
             longest = std::max(longest, line.text.size());
             return true;
@@ -421,13 +421,13 @@ TEST(StreamedExport, linesOfALargeFileArriveInSeveralChunksAndEqualTheStoredOnes
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
-    const LoadResult loaded = loadSourceFile(path, SourceEncoding::Latin1, ";");
+    const LoadResult loaded = loadSourceFile(path, {SourceEncoding::Latin1, ";"});
     ASSERT_TRUE(std::holds_alternative<LoadedSource>(loaded));
     const LoadedSource& stored = std::get<LoadedSource>(loaded);
     std::size_t next = 0;
     int chunks = 0;
     const StreamResult streamed =
-        streamSourceFile(path, SourceEncoding::Latin1, ";", [&](const SourceLines& lines) {
+        streamSourceFile(path, {SourceEncoding::Latin1, ";"}, [&](const SourceLines& lines) {
             ++chunks;
             for (std::size_t i = 0; i < lines.size() && next < stored.lines.size(); ++i, ++next)
                 EXPECT_EQ(lines[i], stored.lines[next]) << "line " << next;
@@ -453,7 +453,7 @@ TEST(StreamedExport, linesHandedOverFromASecondThreadGiveTheSameRecords)
     ASSERT_TRUE(stored.error.isEmpty());
     const PreparedExport prepared = prepareExport(formOf(c), 0, ";", stored.columnCount);
     const auto read = [&](const LineChunks& put) {
-        return StreamResult(streamSourceText(bytes, c.encoding, ";", put, 4096));
+        return StreamResult(streamSourceText(bytes, {c.encoding, ";"}, put, 4096));
     };
 
     QBuffer out;
@@ -520,14 +520,15 @@ TEST(StreamedExport, aFileChangedSinceTheFirstReadIsRefused)
             file.write("K;x\nV1;Meier\n");
         }
         const auto take = [](const SourceLines&) { return true; };
-        const StreamResult first = streamSourceFile(path, SourceEncoding::Utf8, ";", take);
+        const StreamResult first = streamSourceFile(path, {SourceEncoding::Utf8, ";"}, take);
         ASSERT_TRUE(std::holds_alternative<StreamedSource>(first));
         const FileStamp stamp = std::get<StreamedSource>(first).stamp;
-        const StreamResult again = streamSourceFile(path, SourceEncoding::Utf8, ";", take, stamp);
+        const StreamResult again = streamSourceFile(path, {SourceEncoding::Utf8, ";"}, take, stamp);
         EXPECT_TRUE(std::holds_alternative<StreamedSource>(again)) << "the unchanged file";
 
         change.apply(path, dir.filePath(QStringLiteral("neu.csv")));
-        const StreamResult second = streamSourceFile(path, SourceEncoding::Utf8, ";", take, stamp);
+        const StreamResult second =
+            streamSourceFile(path, {SourceEncoding::Utf8, ";"}, take, stamp);
         ASSERT_TRUE(std::holds_alternative<LoadError>(second));
         const LoadError& error = std::get<LoadError>(second);
         EXPECT_FALSE(error.cancelled);

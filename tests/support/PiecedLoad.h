@@ -23,7 +23,7 @@ inline PiecedLoad loadInTakenPieces(std::string_view bytes, SourceEncoding encod
                                     std::string_view separator, std::size_t feedBytes,
                                     QuoteRule quotes = QuoteRule::DeleteAll)
 {
-    SourceLoader loader(encoding, separator, quotes);
+    SourceLoader loader({encoding, separator, quotes});
     PiecedLoad result;
     feedBytes = std::max<std::size_t>(feedBytes, 1);
     for (std::size_t at = 0; at < bytes.size(); at += feedBytes) {
