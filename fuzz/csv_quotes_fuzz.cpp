@@ -78,13 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     taken.append(std::move(rest.lines));
     require(taken.size() == whole.lines.size());
 
+    // A line without the separator is one field, an empty line counts for nothing, and an
+    // empty separator divides nothing: one column.
     std::int64_t widest = stored.empty() ? 1 : 0;
     for (std::size_t i = 0; i < whole.lines.size(); ++i) {
         const std::string_view line = whole.lines[i];
         require(line == pieces.lines[i] && line == streamed[i] && line == taken[i]);
         require(line.find_first_of("\r\n") == std::string_view::npos);
         const auto count = static_cast<std::int64_t>(zaldora::text::fieldCount(line, stored));
-        if (count > 1)
+        if (count > 1 || !line.empty())
             widest = std::max(widest, count);
     }
     require(whole.columnCount == widest);
