@@ -57,7 +57,7 @@ void proposeMappingAutomatically(const Request& request, ProgressLine& progress,
         report(progress, describeFieldProposal(info.field, proposal.of(info.field)));
     }
 
-    if (request.convertAmounts || settings.convertAmounts) {
+    if (request.switchedOn(&ConversionSettings::convertAmounts) || settings.convertAmounts) {
         report(progress, QStringLiteral("Beträge umwandeln: ja – angegeben"));
         return;
     }

@@ -19,7 +19,6 @@ namespace zaldora::cli {
 namespace {
 
 const QString settingsOptionName = QStringLiteral("einstellungen");
-const QString quotesOptionName = QStringLiteral("anfuehrungszeichen");
 const QString automaticValue = QStringLiteral("auto");
 
 QString fromView(std::string_view text)
@@ -43,13 +42,17 @@ EarlyExit badUsage(const QString& text) { return {BadUsage, usageFault(text), tr
 QStringList withOptionalValues(QStringList arguments)
 {
     const QString bareSettings = QStringLiteral("--") + settingsOptionName;
-    const QString bareQuotes = QStringLiteral("--") + quotesOptionName;
+    QStringList bareSwitches;
+    for (const ReadingOption& option : readingOptions) {
+        if (option.commandAuto)
+            bareSwitches.append(QStringLiteral("--") + fromView(option.commandOption));
+    }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--"))
             break;
         if (arguments[i] == bareSettings) {
             arguments[i] += QLatin1Char('=');
-        } else if (arguments[i] == bareQuotes) {
+        } else if (bareSwitches.contains(arguments[i])) {
             arguments[i] += QLatin1Char('=');
             if (i + 1 < arguments.size() && arguments[i + 1] == automaticValue)
                 arguments[i] += arguments.takeAt(i + 1);
@@ -195,21 +198,17 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
     parser.addOption(startMarker);
     parser.addOption(ignoreText);
     parser.addOption(settingsFile);
-    const QCommandLineOption csvQuotes(
-        quotesOptionName,
-        QStringLiteral("Anführungszeichen beachten (CSV): ein Feld in Anführungszeichen behält "
-                       "seine Trennzeichen und Zeilenenden. Mit auto (--anfuehrungszeichen auto) "
-                       "nur, wenn Felder in Anführungszeichen am Anfang der Datei das "
-                       "Trennzeichen oder einen Zeilenumbruch enthalten."),
-        QStringLiteral("auto"));
-    const QCommandLineOption noHeading(
-        QStringLiteral("ohne-ueberschrift"),
-        QStringLiteral("Die Datei hat keine Überschriftszeile: schon die erste Zeile (mit "
-                       "--datenanfang die Zeile, die den Text zuletzt enthält) ergibt eine "
-                       "Vorlage."));
-    const QCommandLineOption convertAmounts(
-        QStringLiteral("betraege-umwandeln"),
-        QStringLiteral("Beträge umwandeln: „-1.234,56 €“ wird als „-1234.56“ geschrieben."));
+    // The reading options that the converter has, from their table; none for an option it
+    // lacks.
+    std::array<std::optional<QCommandLineOption>, readingOptionCount> readingSwitches;
+    for (std::size_t i = 0; i < readingOptions.size(); ++i) {
+        const ReadingOption& option = readingOptions[i];
+        if (option.commandOption.empty())
+            continue;
+        readingSwitches[i].emplace(fromView(option.commandOption), fromView(option.commandHelp));
+        if (option.commandAuto)
+            readingSwitches[i]->setValueName(automaticValue);
+    }
     const QCommandLineOption automatic(
         QStringLiteral("automatisch"),
         QStringLiteral("Schlägt vor, was nicht angegeben ist: Encoding, Trennzeichen, "
@@ -218,9 +217,10 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
                        "Zuordnung der Spalten und Umwandlung der Beträge. Jede Wahl steht in "
                        "einer Zeile der Standardfehlerausgabe; ein Feld, das sich nicht "
                        "entscheiden lässt, bleibt leer. Angegebene Optionen gehen vor."));
-    parser.addOption(csvQuotes);
-    parser.addOption(noHeading);
-    parser.addOption(convertAmounts);
+    for (const std::optional<QCommandLineOption>& option : readingSwitches) {
+        if (option)
+            parser.addOption(*option);
+    }
     const QString profileFolder = QDir::toNativeSeparators(settings::profileFolder());
     const QCommandLineOption profile(
         QStringLiteral("profil"),
@@ -326,22 +326,27 @@ std::variant<Request, EarlyExit, ProfileListing> parseCommandLine(const QStringL
         request.automatic && !parser.isSet(settingsFile) && !parser.isSet(profile);
     request.autoSeparator = (parser.isSet(separator) && request.separator == automaticValue)
                             || (proposeReading && !parser.isSet(separator));
-    if (parser.isSet(csvQuotes)) {
-        const QString value = parser.value(csvQuotes);
-        if (value == automaticValue)
-            request.autoQuotes = true;
-        else if (value.isEmpty())
-            request.csvQuotes = true;
-        else
-            return badUsage(QStringLiteral("--anfuehrungszeichen steht allein oder als "
-                                           "--anfuehrungszeichen auto, nicht mit „%1“.")
-                                .arg(value));
-    } else if (proposeReading) {
-        request.autoQuotes = true;
+    for (std::size_t i = 0; i < readingOptions.size(); ++i) {
+        const std::optional<QCommandLineOption>& option = readingSwitches[i];
+        if (!option)
+            continue;
+        if (!parser.isSet(*option)) {
+            // --automatisch lets the file decide what it can.
+            request.automaticOptions[i] = readingOptions[i].commandAuto && proposeReading;
+            continue;
+        }
+        const QString value = readingOptions[i].commandAuto ? parser.value(*option) : QString();
+        if (value == automaticValue) {
+            request.automaticOptions[i] = true;
+        } else if (value.isEmpty()) {
+            request.options[i] = true;
+        } else {
+            const QString name = QStringLiteral("--") + option->names().constFirst();
+            return badUsage(QStringLiteral("%1 steht allein oder als %1 auto, nicht mit „%2“.")
+                                .arg(name, value));
+        }
     }
-    request.noHeading = parser.isSet(noHeading);
     request.autoRows = proposeReading;
-    request.convertAmounts = parser.isSet(convertAmounts);
     if (parser.isSet(encoding)
         && parser.value(encoding).compare(automaticValue, Qt::CaseInsensitive) == 0) {
         request.autoEncoding = true;

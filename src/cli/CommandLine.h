@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/Fields.h"
+#include "conversion/ReadingOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,13 +38,21 @@ struct Request {
     std::optional<int> encodingRow; // the row of the window's encoding menu
     bool autoEncoding = false;      // --encoding auto: chosen by the file's first bytes
     bool autoSeparator = false;     // --trennzeichen auto
-    bool csvQuotes = false;         // --anfuehrungszeichen
-    bool autoQuotes = false;        // --anfuehrungszeichen auto: chosen by the file's first bytes
-    bool noHeading = false;         // --ohne-ueberschrift
+    // The reading options switched on by their options, in the order of readingOptions, and
+    // those to be chosen by the file's first bytes ("--anfuehrungszeichen auto").
+    std::array<bool, readingOptionCount> options{};
+    std::array<bool, readingOptionCount> automaticOptions{};
+    bool switchedOn(bool ConversionSettings::*option) const
+    {
+        return options[readingOptionOf(option)];
+    }
+    bool chosenByFile(bool ConversionSettings::*option) const
+    {
+        return automaticOptions[readingOptionOf(option)];
+    }
     // --automatisch without a settings file or profile: Datenanfang, Ignorieren and whether
     // there is a heading line, where no option gives them, from the file's start and end.
     bool autoRows = false;
-    bool convertAmounts = false;    // --betraege-umwandeln
     bool automatic = false;         // --automatisch: propose what is not given
     std::optional<QString> startMarker; // "Datenanfang:"
     std::optional<QString> ignoreText;  // "Ignorieren:"

@@ -73,12 +73,10 @@ void applyOptions(const Request& request, ConversionSettings& settings)
     }
     if (request.encodingRow)
         settings.encodingRow = *request.encodingRow;
-    if (request.csvQuotes)
-        settings.csvQuotes = true;
-    if (request.noHeading)
-        settings.noHeading = true;
-    if (request.convertAmounts)
-        settings.convertAmounts = true;
+    for (std::size_t i = 0; i < readingOptions.size(); ++i) {
+        if (request.options[i])
+            settings.*readingOptions[i].member = true;
+    }
     for (const auto& [given, value] :
          {std::pair{&request.separator, &ConversionSettings::separator},
           std::pair{&request.startMarker, &ConversionSettings::startMarker},
@@ -135,7 +133,7 @@ void proposeRows(const Request& request, ProgressLine& progress, ConversionSetti
     given.encoding = settings.encoding();
     given.separator = separator;
     given.csvQuotes = settings.csvQuotes;
-    if (request.noHeading)
+    if (request.switchedOn(&ConversionSettings::noHeading))
         given.noHeading = true;
     const ReadingProposal proposal = proposeReading(startAndEnd, given);
     const std::optional<RowsQuestion> rows =
@@ -185,7 +183,7 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
         report(progress, QStringLiteral("Trennzeichen: ") + separatorName(chosen));
     }
     const std::string separator = settings.readingSpec().separator();
-    if (request.autoQuotes) {
+    if (request.chosenByFile(&ConversionSettings::csvQuotes)) {
         settings.csvQuotes = quotedFieldsHolding(sample, settings.encoding(), separator).any();
         report(progress, QStringLiteral("Anführungszeichen: ")
                              + (settings.csvQuotes ? QStringLiteral("beachten")
@@ -201,7 +199,7 @@ QString chooseReading(const Request& request, ProgressLine& progress, Conversion
                QStringLiteral("Warnung: ") + encodingHint(*hints.encoding, settings.encoding()));
     if (hints.separator && !request.autoSeparator)
         report(progress, QStringLiteral("Warnung: ") + separatorHint(*hints.separator, separator));
-    if (!settings.csvQuotes && !request.autoQuotes) {
+    if (!settings.csvQuotes && !request.chosenByFile(&ConversionSettings::csvQuotes)) {
         const QString quoted =
             quotedFieldsHint(quotedFieldsHolding(sample, settings.encoding(), separator));
         if (!quoted.isEmpty())

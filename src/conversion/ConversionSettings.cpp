@@ -1,6 +1,7 @@
 #include "conversion/ConversionSettings.h"
 
 #include "conversion/FieldSource.h"
+#include "conversion/ReadingOptions.h"
 #include "settings/SettingsFile.h"
 #include "text/TextRules.h"
 
@@ -30,25 +31,11 @@ constexpr std::array<std::string_view, storedEntryCount> makeStoredKeys()
 
 constexpr std::array<std::string_view, storedEntryCount> keys = makeStoredKeys();
 
-// The reading options in the order of their lines.
-struct StoredOption {
-    std::string_view key;
-    bool ConversionSettings::*value;
-    std::optional<bool> StoredSettings::*stored;
-};
-
-constexpr std::array<StoredOption, storedOptionCount> storedOptions = {{
-    {"CSV-Anfuehrungszeichen:", &ConversionSettings::csvQuotes, &StoredSettings::csvQuotes},
-    {"Betraege-umwandeln:", &ConversionSettings::convertAmounts, &StoredSettings::convertAmounts},
-    {"Quelle-pruefen:", &ConversionSettings::checkSource, &StoredSettings::checkSource},
-    {"Ohne-Ueberschrift:", &ConversionSettings::noHeading, &StoredSettings::noHeading},
-}};
-
 constexpr std::array<std::string_view, storedOptionCount> makeOptionKeys()
 {
     std::array<std::string_view, storedOptionCount> names{};
     for (std::size_t i = 0; i < storedOptionCount; ++i)
-        names[i] = storedOptions[i].key;
+        names[i] = readingOptions[i].settingsKey;
     return names;
 }
 
@@ -110,7 +97,7 @@ StoredSettings parseStoredSettings(QByteArrayView content)
     const auto options = settings::parseValues(content, optionKeys);
     for (std::size_t i = 0; i < storedOptionCount; ++i) {
         if (options[i])
-            stored.*storedOptions[i].stored = text::textToInteger(options[i]->toStdString()) != 0;
+            stored.options[i] = text::textToInteger(options[i]->toStdString()) != 0;
     }
     const std::array<std::string_view, 1> nameKey = {storedAccountNameKey};
     stored.accountName = settings::parseValues(content, nameKey).front();
@@ -136,8 +123,8 @@ void applyStoredSettings(const StoredSettings& stored, ConversionSettings& setti
         settings.encodingRow = row >= 0 && row < encodingRowCount ? static_cast<int>(row) : -1;
     }
     for (std::size_t i = 0; i < storedOptionCount; ++i) {
-        if (const std::optional<bool>& value = stored.*storedOptions[i].stored)
-            settings.*storedOptions[i].value = *value;
+        if (const std::optional<bool>& value = stored.options[i])
+            settings.*readingOptions[i].member = *value;
     }
 }
 
@@ -156,7 +143,7 @@ QByteArray formatStoredSettings(const ConversionSettings& settings, std::int64_t
     }
     for (std::size_t i = 0; i < storedOptionCount; ++i) {
         out.append(optionKeys[i].data(), static_cast<qsizetype>(optionKeys[i].size()));
-        out.append(settings.*storedOptions[i].value ? '1' : '0');
+        out.append(settings.*readingOptions[i].member ? '1' : '0');
         out.append('\n');
     }
     const bool oneLine = !settings.account.contains(QLatin1Char('\n'))

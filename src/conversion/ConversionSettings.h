@@ -24,6 +24,9 @@
 
 namespace zaldora {
 
+// The reading options below, each a row of ReadingOptions.h.
+inline constexpr std::size_t readingOptionCount = 4;
+
 struct ConversionSettings {
     // The mapping fields as typed, in record order (see FieldSource.h); empty or 0: not mapped.
     std::array<QString, fieldCount> columns;
@@ -74,11 +77,9 @@ struct StoredSettings {
     std::optional<std::int64_t> encodingRow;
     // The value of "Kontoname:" as it stands (the account row index, as text).
     std::optional<QString> kontoname;
-    // The reading options, from the lines after the fourteen described ones: a number, 0 off.
-    std::optional<bool> csvQuotes;
-    std::optional<bool> convertAmounts;
-    std::optional<bool> checkSource;
-    std::optional<bool> noHeading;
+    // The reading options, from the lines after the fourteen described ones (a number, 0 off),
+    // in the order of readingOptions.
+    std::array<std::optional<bool>, readingOptionCount> options;
     // The name of the account that was chosen, from its line after the options; none in a
     // file written before the name was kept, or when no account was chosen.
     std::optional<QString> accountName;
@@ -94,7 +95,7 @@ const std::array<std::string_view, storedEntryCount>& storedKeys();
 // The keys of the reading options, written after those fourteen lines: none of the fourteen
 // keys begins one of them, nor does one of them begin one of the fourteen, so a reader that
 // knows only the fourteen lines passes over these.
-inline constexpr std::size_t storedOptionCount = 4;
+inline constexpr std::size_t storedOptionCount = readingOptionCount;
 const std::array<std::string_view, storedOptionCount>& storedOptionKeys();
 
 // The key of the chosen account's name, written after the option lines. "Kontoname:" keeps

@@ -1,7 +1,8 @@
 #include "main_window/Fenster1.h"
 
-#include "main_window/AccessiblePopup.h"
+#include "conversion/ReadingOptions.h"
 #include "csv_input/BackgroundLoad.h"
+#include "main_window/AccessiblePopup.h"
 #include "main_window/FormLayout.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
@@ -731,10 +732,8 @@ ConversionSettings Fenster1::formSettings() const
     settings.startMarker = ed_startpos->text();
     settings.ignoreText = ed_ignore->text();
     settings.account = pop_konten->currentText();
-    settings.csvQuotes = m_csvQuotes;
-    settings.convertAmounts = m_convertAmounts;
-    settings.checkSource = m_checkSource;
-    settings.noHeading = m_noHeading;
+    for (const ReadingOption& option : readingOptions)
+        settings.*option.member = m_options.*option.member;
     return settings;
 }
 
@@ -755,10 +754,8 @@ void Fenster1::showSettings(const ConversionSettings& settings)
         ed_startpos->setText(settings.startMarker);
     if (ed_ignore->text() != settings.ignoreText)
         ed_ignore->setText(settings.ignoreText);
-    m_csvQuotes = settings.csvQuotes;
-    m_convertAmounts = settings.convertAmounts;
-    m_checkSource = settings.checkSource;
-    m_noHeading = settings.noHeading;
+    for (const ReadingOption& option : readingOptions)
+        m_options.*option.member = settings.*option.member;
     showReadingOptions();
 }
 

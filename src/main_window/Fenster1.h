@@ -167,10 +167,8 @@ public:
     bool _FileQuit_Action();
     // NOLINTEND(bugprone-reserved-identifier)
     // The "Optionen" menu's check marks, each taken from its item's new state.
-    bool OptionCsvQuotes_Action();
-    bool OptionConvertAmounts_Action();
-    bool OptionCheckSource_Action();
-    bool OptionNoHeading_Action();
+    // The item of reading option `row` was chosen: its new mark takes effect.
+    bool readingOptionChosen(std::size_t row);
     // The "Profile" menu: save the form as a profile, and the automatic choice's check mark.
     bool ProfileSave_Action();
     bool ProfileAuto_Action();
@@ -302,11 +300,9 @@ private:
     std::size_t m_writtenTemplates = 0;
     std::size_t m_writtenWithErrors = 0;
     QString m_writtenFile;
-    // The reading options: no form controls, but the "Optionen" menu's check marks.
-    bool m_csvQuotes = false;
-    bool m_convertAmounts = false;
-    bool m_checkSource = true;
-    bool m_noHeading = false;
+    // The reading options (readingOptions): no form controls, but the "Optionen" menu's check
+    // marks. Only those members of it are used.
+    ConversionSettings m_options;
     // File, encoding row and separator of each load whose hints were offered.
     QStringList m_offeredHints;
     // File and amount columns of each load whose amount question was asked.

@@ -453,12 +453,12 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
 
 void Fenster1::offerSourceHints(const QString& path, const std::string& separator)
 {
-    if (!m_checkSource)
+    if (!m_options.checkSource)
         return;
     const int row = pop_Encoding->currentIndex();
     const QString offered = path + QLatin1Char('\n') + QString::number(row) + QLatin1Char('\n')
                             + QString::fromStdString(separator) + QLatin1Char('\n')
-                            + QString::number(m_csvQuotes ? 1 : 0);
+                            + QString::number(m_options.csvQuotes ? 1 : 0);
     if (m_offeredHints.contains(offered))
         return;
     m_offeredHints.append(offered);
@@ -477,23 +477,24 @@ void Fenster1::offerSourceHints(const QString& path, const std::string& separato
     if (const auto better = suggestedSeparator(sample.head, chosen, separator)) {
         // Where quoted fields hold the separator suggested, it alone would split them.
         const bool withQuotes =
-            !m_csvQuotes && quotedFieldsHolding(sample.head, chosen, *better).separatorInside > 0;
+            !m_options.csvQuotes
+            && quotedFieldsHolding(sample.head, chosen, *better).separatorInside > 0;
         const HintQuestion question = separatorQuestion(*better, separator, withQuotes);
         if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
             ed_separator->setText(QString::fromStdString(separatorAsTyped(*better)));
             if (withQuotes) {
-                m_csvQuotes = true;
+                m_options.csvQuotes = true;
                 showReadingOptions();
             }
             Laden();
             return;
         }
-    } else if (!m_csvQuotes) {
+    } else if (!m_options.csvQuotes) {
         const QuotedFields quoted = quotedFieldsHolding(sample.head, chosen, separator);
         if (quoted.any()) {
             const HintQuestion question = quotesQuestion(quoted);
             if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
-                m_csvQuotes = true;
+                m_options.csvQuotes = true;
                 showReadingOptions();
                 Laden();
                 return;
@@ -508,10 +509,10 @@ void Fenster1::offerRowsHint(const SourceSample& sample)
     ReadingChoices given;
     given.encoding = encodingForRow(pop_Encoding->currentIndex());
     given.separator = formSettings().readingSpec().separator();
-    given.csvQuotes = m_csvQuotes;
+    given.csvQuotes = m_options.csvQuotes;
     const ReadingProposal proposal = proposeReading(sample, given);
     const auto rows = rowsQuestion(proposal, ed_startpos->text().isEmpty(),
-                                   ed_ignore->text().isEmpty(), m_noHeading);
+                                   ed_ignore->text().isEmpty(), m_options.noHeading);
     if (!rows
         || !dialogs().askQuestion(rows->question.text, rows->question.accept, rows->question.keep))
         return;
@@ -520,7 +521,7 @@ void Fenster1::offerRowsHint(const SourceSample& sample)
     if (!rows->ignoreText.isEmpty())
         ed_ignore->setText(rows->ignoreText);
     if (rows->noHeading) {
-        m_noHeading = true;
+        m_options.noHeading = true;
         showReadingOptions();
     }
     m_livePlan->update();

@@ -1,5 +1,7 @@
 // The main window's part of the menu bar: attaching it and the handlers of its items.
 #include "main_window/Fenster1.h"
+
+#include "conversion/ReadingOptions.h"
 #include "main_window/LivePlan.h"
 #include "main_window/Menue.h"
 #include "main_window/UserDialogs.h"
@@ -10,6 +12,16 @@
 #include <utility>
 
 namespace zaldora {
+
+namespace {
+
+QString itemName(const ReadingOption& option)
+{
+    return QString::fromUtf8(option.menuItem.data(),
+                             static_cast<qsizetype>(option.menuItem.size()));
+}
+
+} // namespace
 
 void Fenster1::AttachMenuBar() { setMenuBar(::Menü()); }
 
@@ -22,14 +34,10 @@ void Fenster1::AddMenuHandlers()
                     [this] { return _AblageVorschau_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("FileQuit"), this,
                     [this] { return _FileQuit_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("OptionCsvQuotes"), this,
-                    [this] { return OptionCsvQuotes_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("OptionConvertAmounts"), this,
-                    [this] { return OptionConvertAmounts_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("OptionCheckSource"), this,
-                    [this] { return OptionCheckSource_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("OptionNoHeading"), this,
-                    [this] { return OptionNoHeading_Action(); });
+    for (std::size_t row = 0; row < readingOptions.size(); ++row) {
+        bindMenuHandler(menuBar(), itemName(readingOptions[row]), this,
+                        [this, row] { return readingOptionChosen(row); });
+    }
     bindMenuHandler(menuBar(), QStringLiteral("ProfileSave"), this,
                     [this] { return ProfileSave_Action(); });
     bindMenuHandler(menuBar(), QStringLiteral("ProfileAuto"), this,
@@ -49,10 +57,12 @@ void Fenster1::AddMenuHandlers()
 void Fenster1::EnableMenuItems()
 {
     for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue",
-                             "OptionCsvQuotes", "OptionConvertAmounts", "OptionCheckSource",
-                             "OptionNoHeading", "ProfileSave", "ProfileAuto",
-                             "EditProposeMapping"}) {
+                             "ProfileSave", "ProfileAuto", "EditProposeMapping"}) {
         if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
+            item->setEnabled(true);
+    }
+    for (const ReadingOption& option : readingOptions) {
+        if (QAction* item = menuItem(menuBar(), itemName(option)))
             item->setEnabled(true);
     }
     // The bar passes to a window opened later; the marks show this window's options.
@@ -61,62 +71,45 @@ void Fenster1::EnableMenuItems()
 
 void Fenster1::showReadingOptions()
 {
-    const std::pair<const char*, bool> marks[] = {
-        {"OptionCsvQuotes", m_csvQuotes},
-        {"OptionConvertAmounts", m_convertAmounts},
-        {"OptionCheckSource", m_checkSource},
-        {"OptionNoHeading", m_noHeading},
-        {"ProfileAuto", m_autoProfile},
-    };
-    for (const auto& [name, on] : marks) {
-        if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
-            item->setChecked(on);
+    for (const ReadingOption& option : readingOptions) {
+        if (QAction* item = menuItem(menuBar(), itemName(option)))
+            item->setChecked(m_options.*option.member);
     }
+    if (QAction* item = menuItem(menuBar(), QStringLiteral("ProfileAuto")))
+        item->setChecked(m_autoProfile);
 }
 
 namespace {
 
 // The check mark of `name` after the user's choice toggled it.
-bool markOf(const QMenuBar* bar, const char* name)
+bool markOf(const QMenuBar* bar, const QString& name)
 {
-    const QAction* item = menuItem(bar, QString::fromUtf8(name));
+    const QAction* item = menuItem(bar, name);
     return item != nullptr && item->isChecked();
 }
 
 } // namespace
 
-bool Fenster1::OptionCsvQuotes_Action()
+bool Fenster1::readingOptionChosen(std::size_t row)
 {
-    const bool on = markOf(menuBar(), "OptionCsvQuotes");
-    if (on == m_csvQuotes)
+    const ReadingOption& option = readingOptions[row];
+    const bool on = markOf(menuBar(), itemName(option));
+    if (on == m_options.*option.member)
         return true;
-    m_csvQuotes = on;
-    // The lines are split differently: the loaded file is read again.
-    if (!m_loadedFile.isEmpty())
-        Laden();
-    return true;
-}
-
-bool Fenster1::OptionConvertAmounts_Action()
-{
-    // The lines stay as loaded; the plan that the grid and the export follow changes.
-    m_convertAmounts = markOf(menuBar(), "OptionConvertAmounts");
-    m_livePlan->update();
-    return true;
-}
-
-bool Fenster1::OptionNoHeading_Action()
-{
-    // The lines stay as loaded; which of them yield templates changes.
-    m_noHeading = markOf(menuBar(), "OptionNoHeading");
-    m_livePlan->update();
-    return true;
-}
-
-bool Fenster1::OptionCheckSource_Action()
-{
-    // Takes effect at the next load.
-    m_checkSource = markOf(menuBar(), "OptionCheckSource");
+    m_options.*option.member = on;
+    switch (option.effect) {
+    case OptionEffect::Reading:
+        // The lines are split differently: the loaded file is read again.
+        if (!m_loadedFile.isEmpty())
+            Laden();
+        break;
+    case OptionEffect::Plan:
+        // The lines stay as loaded; the plan that the grid and the export follow changes.
+        m_livePlan->update();
+        break;
+    case OptionEffect::NextLoad:
+        break;
+    }
     return true;
 }
 

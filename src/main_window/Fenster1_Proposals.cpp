@@ -83,7 +83,7 @@ void Fenster1::offerAfterLoad(const QString& path)
 
 void Fenster1::offerAmountConversion(const QString& path)
 {
-    if (m_convertAmounts)
+    if (m_options.convertAmounts)
         return;
     const FieldSource amount = parseFieldSource(ed_betrag->text());
     std::vector<std::int64_t> columns;
@@ -106,7 +106,7 @@ void Fenster1::offerAmountConversion(const QString& path)
     const HintQuestion question = amountQuestion(columns);
     if (!dialogs().askQuestion(question.text, question.accept, question.keep))
         return;
-    m_convertAmounts = true;
+    m_options.convertAmounts = true;
     showReadingOptions();
     m_livePlan->update();
 }

@@ -1,5 +1,6 @@
 #include "main_window/Menue.h"
 
+#include "conversion/ReadingOptions.h"
 #include "main_window/PlatformLook.h"
 
 #include <QAction>
@@ -39,6 +40,24 @@ struct MenuSpec {
 
 constexpr QKeyCombination noShortcut{};
 
+// The items of "Optionen", from the table of reading options: by what they change, each with
+// its initial mark.
+std::vector<ItemSpec> optionItems()
+{
+    std::vector<ItemSpec> items;
+    const ConversionSettings initial;
+    for (const OptionEffect effect :
+         {OptionEffect::Reading, OptionEffect::Plan, OptionEffect::NextLoad}) {
+        for (const ReadingOption& option : readingOptions) {
+            // The table's texts are literals, ended by a null character.
+            if (option.effect == effect)
+                items.push_back({option.menuItem.data(), option.menuCaption.data(), noShortcut,
+                                 QAction::NoRole, true, true, initial.*option.member});
+        }
+    }
+    return items;
+}
+
 const std::vector<MenuSpec>& menuTable()
 {
     static const std::vector<MenuSpec> table{
@@ -63,18 +82,7 @@ const std::vector<MenuSpec>& menuTable()
              {"EditSeparatorProposal", "-", noShortcut, QAction::NoRole, false},
              {"EditProposeMapping", "Zuordnung vorschlagen", noShortcut, QAction::NoRole, true},
          }},
-        {"OptionenMenu",
-         "&Optionen",
-         {
-             {"OptionCsvQuotes", "&Anführungszeichen beachten (CSV)", noShortcut, QAction::NoRole,
-              true, true, false},
-             {"OptionConvertAmounts", "&Beträge umwandeln (1.234,56 → 1234.56)", noShortcut,
-              QAction::NoRole, true, true, false},
-             {"OptionNoHeading", "&Datei hat keine Überschriftszeile", noShortcut,
-              QAction::NoRole, true, true, false},
-             {"OptionCheckSource", "&Encoding und Trennzeichen prüfen", noShortcut, QAction::NoRole,
-              true, true, true},
-         }},
+        {"OptionenMenu", "&Optionen", optionItems()},
         // The window puts the profiles between the two separators when the menu opens.
         {"ProfileMenu",
          "&Profile",

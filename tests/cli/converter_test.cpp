@@ -1,6 +1,7 @@
 // The command-line converter, run as a separate program: its options, its exit codes with
 // their messages, the settings file of the window, and standard output.
 #include "conversion/ConversionSettings.h"
+#include "conversion/ReadingOptions.h"
 #include "settings/SettingsFile.h"
 
 #include "QtPrinters.h"
@@ -931,6 +932,42 @@ TEST_F(ConverterTest, anEncodingRowTheWindowDoesNotHaveReadsLikeNoSelectedRow)
     const Outcome r = run({input, "--konto", "Giro", "--einstellungen=" + settingsFile, "-o", "-"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, record("Giro", {"Müller"}));
+}
+
+// The reading options that the converter has are in --help and in the manual page, each with
+// what it does, as their table says; a "auto" form is named in both.
+TEST_F(ConverterTest, everyReadingOptionOfItsTableIsInTheHelpAndTheManualPage)
+{
+    const QString help = QString::fromUtf8(run({"--help"}).out).simplified();
+#ifdef ZALDORA_MANUAL_PAGE
+    QFile page(QStringLiteral(ZALDORA_MANUAL_PAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+#endif
+    int options = 0;
+    for (const zaldora::ReadingOption& option : zaldora::readingOptions) {
+        if (option.commandOption.empty())
+            continue;
+        ++options;
+        const QString name = QString::fromUtf8(option.commandOption.data(),
+                                               static_cast<qsizetype>(option.commandOption.size()));
+        const QString told = QString::fromUtf8(option.commandHelp.data(),
+                                               static_cast<qsizetype>(option.commandHelp.size()));
+        EXPECT_TRUE(help.contains("--" + name + (option.commandAuto ? " <auto>" : QString())))
+            << name.toStdString();
+        EXPECT_TRUE(help.contains(told.left(40))) << name.toStdString();
+#ifdef ZALDORA_MANUAL_PAGE
+        QString roffName = name;
+        roffName.replace('-', "\\-");
+        const QString heading = option.commandAuto
+                                    ? ".TP\n.BR \\-\\-" + roffName + " \" [\" auto ]\n"
+                                    : ".TP\n.B \\-\\-" + roffName + "\n";
+        const QString manualText =
+            QString::fromUtf8(option.manual.data(), static_cast<qsizetype>(option.manual.size()));
+        EXPECT_TRUE(manual.contains(heading + manualText + "\n")) << name.toStdString();
+#endif
+    }
+    EXPECT_GT(options, 0); // the converter has some
 }
 
 TEST_F(ConverterTest, helpAndVersionGoToStandardOutput)

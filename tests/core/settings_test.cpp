@@ -1,5 +1,6 @@
 // The settings file: where it lives, how its lines are read back, and how it is written.
 #include "conversion/ConversionSettings.h"
+#include "conversion/ReadingOptions.h"
 #include "settings/SettingsFile.h"
 
 #include "QtPrinters.h"
@@ -119,7 +120,9 @@ TEST(SettingsReader, takesTheNoHeadingOptionBackAndLeavesItOffWithoutItsLine)
     older.noHeading = true;
     applyStoredSettings(parseStoredSettings("Encoding:2\nQuelle-pruefen:1\n"), older);
     EXPECT_TRUE(older.noHeading); // a file without the line leaves the option as it was
-    EXPECT_EQ(parseStoredSettings("ohne-ueberschrift:0\n").noHeading, std::optional<bool>(false));
+    EXPECT_EQ(parseStoredSettings("ohne-ueberschrift:0\n")
+                  .options[readingOptionOf(&ConversionSettings::noHeading)],
+              std::optional<bool>(false));
 }
 
 // The reader takes a line for a key when the line begins with the key, in any letter case:
@@ -216,9 +219,10 @@ TEST_P(SettingsOptionLines, readAsANumberThatIsOnUnlessZero)
 {
     const OptionLineCase& c = GetParam();
     const StoredSettings stored = parseStoredSettings(c.content);
-    EXPECT_EQ(stored.csvQuotes, c.csvQuotes);
-    EXPECT_EQ(stored.convertAmounts, c.convertAmounts);
-    EXPECT_EQ(stored.checkSource, c.checkSource);
+    EXPECT_EQ(stored.options[readingOptionOf(&ConversionSettings::csvQuotes)], c.csvQuotes);
+    EXPECT_EQ(stored.options[readingOptionOf(&ConversionSettings::convertAmounts)],
+              c.convertAmounts);
+    EXPECT_EQ(stored.options[readingOptionOf(&ConversionSettings::checkSource)], c.checkSource);
 }
 
 // clang-format off
