@@ -248,8 +248,7 @@ private Q_SLOTS:
         QCOMPARE(control<QComboBox>(next, "pop_konten")->currentText(),
                  QStringLiteral("Vereinskonto"));
         type(next, "ed_separator", QStringLiteral("\\t"));
-        world.dialogs.openAnswers.enqueue(source);
-        click(next, "btn_datei");
+        zaldora::testing::open(world, next, source);
         world.dialogs.saveAnswers.enqueue(fromWindow);
         click(next, "btn_save");
         QCOMPARE(world.dialogs.confirmations, 1);

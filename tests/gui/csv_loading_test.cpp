@@ -22,21 +22,13 @@
 
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::gridRows;
+using zaldora::testing::open;
 using zaldora::testing::ScriptedWorld;
+using zaldora::testing::writeFile;
 
 namespace {
 
 const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(bytes);
-    return path;
-}
 
 QStringList storedLines(const MainWindow& w)
 {
@@ -65,12 +57,6 @@ QList<int> widths(const MainWindow& w)
     return sizes;
 }
 
-void choose(ScriptedWorld& world, MainWindow& w, const QString& path)
-{
-    world.dialogs.openAnswers.enqueue(path);
-    w.btn_datei->click();
-}
-
 } // namespace
 
 class CsvLoadingTest : public QObject {
@@ -95,7 +81,7 @@ private Q_SLOTS:
         const QString path = writeFile(dir, QStringLiteral("Überweisungen.csv"), "a;b;c\nd;e\n");
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, path);
+        open(world, w, path);
 
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(w.sourceFile(), path);
@@ -139,7 +125,7 @@ private Q_SLOTS:
         MainWindow w(world.services());
         w.show();
         // A user's own width for a column lasts only until the next load.
-        choose(world, w, path);
+        open(world, w, path);
         w.Listbox1->horizontalHeader()->resizeSection(0, 333);
         w.ed_breite->setText(typed);
         w.PushButton1->click();
@@ -158,8 +144,8 @@ private Q_SLOTS:
         const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b\n");
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, path);
-        choose(world, w, QString());
+        open(world, w, path);
+        open(world, w, QString());
 
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         QVERIFY(w.sourceFile().isEmpty());
@@ -184,14 +170,14 @@ private Q_SLOTS:
         world.accountResult = QStringLiteral("Girokonto");
         MainWindow w(world.services());
         w.Open();
-        choose(world, w, a);
+        open(world, w, a);
         zaldora::testing::type(w, "ed_vorlage", QStringLiteral("1"));
         world.dialogs.saveAnswers.enqueue(templates.filePath(QStringLiteral("Vorlagen.txt")));
         zaldora::testing::click(w, "btn_save");
         QCOMPARE(world.dialogs.confirmations, 1);
-        choose(world, w, QString()); // cancelled
-        choose(world, w, b);
-        choose(world, w, QString());
+        open(world, w, QString()); // cancelled
+        open(world, w, b);
+        open(world, w, QString());
         QCOMPARE(world.dialogs.openFolders,
                  (QStringList{QString(), first.path(), first.path(), second.path()}));
     }
@@ -207,7 +193,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         w.show();
-        choose(world, w, path);
+        open(world, w, path);
 
         const int textHeight = w.Listbox1->fontMetrics().height();
         QHeaderView* rows = w.Listbox1->verticalHeader();
@@ -231,7 +217,7 @@ private Q_SLOTS:
         const QString path = writeFile(dir, name, "a;b\n");
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, path);
+        open(world, w, path);
 
         const QString shown = w.StaticText3->text();
         QVERIFY2(shown.startsWith(QStringLiteral("Kontoauszug")), qPrintable(shown));
@@ -249,7 +235,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, dir.filePath(QStringLiteral("fehlt.csv")));
+        open(world, w, dir.filePath(QStringLiteral("fehlt.csv")));
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         // Nothing has loaded yet, so nothing is named.
         QVERIFY(w.sourceFile().isEmpty());
@@ -295,7 +281,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         w.ed_separator->setText(QStringLiteral("x;x;x"));
-        choose(world, w, path);
+        open(world, w, path);
         w.ed_separator->setText(typed);
         QCOMPARE(w.loadSeparator(), std::string("x;x;x"));
         w.PushButton1->click();
@@ -313,9 +299,9 @@ private Q_SLOTS:
         const QString narrow = writeFile(dir, QStringLiteral("schmal.csv"), "a;b\nc\n");
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, wide);
+        open(world, w, wide);
         QCOMPARE(w.loadedColumnCount(), 4);
-        choose(world, w, narrow);
+        open(world, w, narrow);
         QCOMPARE(w.loadedColumnCount(), 2);
         QCOMPARE(w.loadedLineCount(), 2);
         QCOMPARE(gridRows(w), (QStringList{"a|b", "c|"}));
@@ -327,7 +313,7 @@ private Q_SLOTS:
         const QString path = writeFile(dir, QStringLiteral("text.txt"), "abc\ndef");
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, path);
+        open(world, w, path);
         QCOMPARE(w.loadedColumnCount(), 1);
         QCOMPARE(w.Listbox1->model()->columnCount(), 1);
         QCOMPARE(w.Listbox1->model()->rowCount(), 2);
@@ -340,7 +326,7 @@ private Q_SLOTS:
         const QString path = writeFile(dir, QStringLiteral("leer.csv"), "");
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, path);
+        open(world, w, path);
         QCOMPARE(w.loadedLineCount(), 1);
         QCOMPARE(storedLines(w), QStringList{QString()});
         QCOMPARE(w.Listbox1->model()->rowCount(), 1);
@@ -381,7 +367,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         w.pop_Encoding->setCurrentIndex(row);
-        choose(world, w, path);
+        open(world, w, path);
         QCOMPARE(storedLines(w), QStringList{line});
         QCOMPARE(w.Listbox1->model()->index(0, 0).data().toString(), line.section(';', 0, 0));
     }
@@ -406,7 +392,7 @@ private Q_SLOTS:
         const QString path = writeFile(dir, QStringLiteral("liste.csv"), "a;b;c\nd;e\n");
         ScriptedWorld world;
         MainWindow w(world.services());
-        choose(world, w, path);
+        open(world, w, path);
         QVERIFY(QFile::remove(path));
         if (folderInItsPlace)
             QVERIFY(QDir().mkdir(path));

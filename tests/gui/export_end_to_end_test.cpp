@@ -3,6 +3,7 @@
 // ignore, press "Vorlagendatei speichern", and get the file byte for byte as Zaldora reads it.
 #include "ScriptedServices.h"
 #include "TestFiles.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 
@@ -43,9 +44,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         w.pop_Encoding->setCurrentIndex(0); // ISOLatin1
-        world.dialogs.openAnswers.enqueue(QStringLiteral(ZALDORA_FIXTURES_DIR)
-                                          + QStringLiteral("/export_source_latin1.csv"));
-        w.btn_datei->click();
+        zaldora::testing::open(world, w,
+                               QStringLiteral(ZALDORA_FIXTURES_DIR)
+                                   + QStringLiteral("/export_source_latin1.csv"));
         QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
         QCOMPARE(w.loadedColumnCount(), std::int64_t{7});
 

@@ -58,8 +58,7 @@ std::unique_ptr<MainWindow> previewWindow(ScriptedWorld& world)
 {
     auto w = std::make_unique<MainWindow>(world.services());
     w->pop_Encoding->setCurrentIndex(utf8Row);
-    world.dialogs.openAnswers.enqueue(fixture);
-    w->btn_datei->click();
+    zaldora::testing::open(world, *w, fixture);
     mapFixture(*w);
     w->ed_startpos->setText(QStringLiteral("Name"));
     w->ed_ignore->setText(QStringLiteral("Summe"));
@@ -110,8 +109,7 @@ private Q_SLOTS:
         MainWindow w(world.services());
         QCOMPARE(headings(w), QStringList{QString()});
         w.pop_Encoding->setCurrentIndex(utf8Row);
-        world.dialogs.openAnswers.enqueue(fixture);
-        w.btn_datei->click();
+        zaldora::testing::open(world, w, fixture);
         QCOMPARE(headings(w),
                  (QStringList{"Spalte 1", "Spalte 2", "Spalte 3", "Spalte 4", "Spalte 5"}));
 
@@ -357,8 +355,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(w.gridModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.pop_Encoding->setCurrentIndex(utf8Row);
-        world.dialogs.openAnswers.enqueue(fixture);
-        w.btn_datei->click();
+        zaldora::testing::open(world, w, fixture);
         mapFixture(w);
         w.ed_startpos->setText(QStringLiteral("Name"));
         w.livePlan()->update();

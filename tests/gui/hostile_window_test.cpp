@@ -2,6 +2,7 @@
 // is a device or a pipe, a failed load after a good one, a drop that offers "move", and a save
 // dialog pointed at the source itself.
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 
 #include "banking_bridge/AccountQuery.h"
 #include "main_window/Fenster1.h"
@@ -35,17 +36,9 @@
 using MainWindow = zaldora::Fenster1;
 using zaldora::GridModel;
 using zaldora::testing::ScriptedWorld;
+using zaldora::testing::writeFile;
 
 namespace {
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -53,11 +46,10 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// Opens `path`; a large file loads in the background, and what follows looks at the whole of it.
 void choose(ScriptedWorld& world, MainWindow& w, const QString& path)
 {
-    world.dialogs.openAnswers.enqueue(path);
-    w.btn_datei->click();
-    // A large file loads in the background; what follows looks at the whole of it.
+    zaldora::testing::open(world, w, path);
     QTRY_VERIFY_WITH_TIMEOUT(!w.loadRunning(), 60000);
 }
 

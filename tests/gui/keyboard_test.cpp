@@ -3,6 +3,7 @@
 // has mnemonics.
 #include "PlatformExpectations.h"
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 
@@ -56,8 +57,7 @@ void loadRows(ScriptedWorld& world, MainWindow& w, const QTemporaryDir& dir, int
     for (int i = 0; i < rows; ++i)
         file.write(QByteArray::number(i) + ";b;c\n");
     file.close();
-    world.dialogs.openAnswers.enqueue(path);
-    w.btn_datei->click();
+    zaldora::testing::open(world, w, path);
     QVERIFY(world.dialogs.messages.isEmpty());
     QCOMPARE(w.Listbox1->model()->rowCount(), rows);
 }

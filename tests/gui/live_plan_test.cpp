@@ -1,6 +1,7 @@
 // The live plan: the plan a save would write by, made again a short pause after the user
 // changes a column number, Datenanfang, Ignorieren or the account, and at once after a load.
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 
 #include "main_window/Fenster1.h"
 #include "main_window/LivePlan.h"
@@ -24,8 +25,7 @@ constexpr int utf8Row = 2;
 void load(ScriptedWorld& world, MainWindow& w)
 {
     w.pop_Encoding->setCurrentIndex(utf8Row);
-    world.dialogs.openAnswers.enqueue(fixture);
-    w.btn_datei->click();
+    zaldora::testing::open(world, w, fixture);
 }
 
 } // namespace
