@@ -78,7 +78,7 @@ std::string expectedRecords(const zaldora::ExportPlan& plan, const zaldora::Sour
             == "00000000")
             continue;
         // A line with nothing in the mapped columns gives no template.
-        std::string record = plan.accountName;
+        std::string record = asWritten(plan.accountName);
         bool filled = false;
         for (const std::int64_t column : plan.columns) {
             const std::string_view value = zaldora::text::field(line, plan.separator, column);
@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(end != std::string_view::npos);
         const std::string_view record = out.substr(at, end - at);
         require(zaldora::text::fieldCount(record, "\t") == 13);
-        require(zaldora::text::field(record, "\t", 1) == plan.accountName);
+        require(zaldora::text::field(record, "\t", 1) == asWritten(plan.accountName));
         require(record.find('\r') == std::string_view::npos);
         ++outputLines;
         at = end + 1;
