@@ -52,15 +52,6 @@ std::string asOneField(std::string text)
 
 } // namespace
 
-std::optional<int> encodingRowNamed(std::string_view name)
-{
-    for (std::size_t row = 0; row < encodingTable.size(); ++row) {
-        if (text::equalsIgnoringCase(name, encodingTable[row].name))
-            return static_cast<int>(row);
-    }
-    return std::nullopt;
-}
-
 const std::array<std::string_view, storedEntryCount>& storedKeys() { return keys; }
 
 const std::array<std::string_view, storedOptionCount>& storedOptionKeys() { return optionKeys; }

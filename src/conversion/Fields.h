@@ -1,8 +1,8 @@
-// The twelve fields of a template that come from the source file, and the rows of the
-// encoding menu: the two tables every other list of fields or encodings derives from.
+// The twelve fields of a template that come from the source file: the table every other list
+// of fields derives from. The encodings' table is in Encodings.h.
 #pragma once
 
-#include "csv_input/TextDecoder.h"
+#include "conversion/Encodings.h"
 
 #include <array>
 #include <cstddef>
@@ -81,34 +81,5 @@ constexpr std::string_view fieldName(Field field)
 
 // The name of a template's first field, which comes from the chosen account, not a column.
 inline constexpr std::string_view accountFieldName = "Auftragskonto";
-
-struct EncodingInfo {
-    std::string_view name; // as the menu shows it and --encoding takes it
-    SourceEncoding encoding;
-};
-
-// The encoding menu's rows in order; the settings file keeps the chosen row's index.
-inline constexpr std::array<EncodingInfo, 6> encodingTable = {{
-    {"ISOLatin1", SourceEncoding::Latin1},
-    {"MacRoman", SourceEncoding::MacRoman},
-    {"UTF-8", SourceEncoding::Utf8},
-    {"UTF-16", SourceEncoding::Utf16},
-    {"DOSLatin1", SourceEncoding::Cp850},
-    {"WindowsANSI", SourceEncoding::Cp1252},
-}};
-
-inline constexpr int encodingRowCount = static_cast<int>(encodingTable.size());
-
-// The encoding of a row of the encoding menu. No row (-1) or an unknown one reads as UTF-8,
-// which keeps every byte that is valid there and marks the rest with U+FFFD.
-constexpr SourceEncoding encodingForRow(int row)
-{
-    return row >= 0 && row < encodingRowCount
-               ? encodingTable[static_cast<std::size_t>(row)].encoding
-               : SourceEncoding::Utf8;
-}
-
-// The row of the encoding called `name`, in any letter case; none for an unknown name.
-std::optional<int> encodingRowNamed(std::string_view name);
 
 } // namespace zaldora

@@ -26,21 +26,6 @@ HintQuestion question(const QString& hint, const QString& suggestion)
 
 } // namespace
 
-int encodingRowOf(SourceEncoding encoding)
-{
-    for (std::size_t row = 0; row < encodingTable.size(); ++row) {
-        if (encodingTable[row].encoding == encoding)
-            return static_cast<int>(row);
-    }
-    return -1;
-}
-
-QString encodingName(SourceEncoding encoding)
-{
-    const int row = encodingRowOf(encoding);
-    return row < 0 ? QString() : fromView(encodingTable[static_cast<std::size_t>(row)].name);
-}
-
 QString separatorName(std::string_view separator)
 {
     return QStringLiteral("„%1“").arg(fromView(separatorAsTyped(separator)));

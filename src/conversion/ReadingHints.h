@@ -2,6 +2,7 @@
 // not fit the chosen encoding or separator: the texts, naming encodings by the encoding table.
 #pragma once
 
+#include "conversion/Encodings.h"
 #include "csv_input/SourceSniffer.h"
 #include "csv_input/TextDecoder.h"
 
@@ -13,12 +14,8 @@
 
 namespace zaldora {
 
-// The row of `encoding` in the encoding table.
-int encodingRowOf(SourceEncoding encoding);
-
-// How texts name an encoding ("UTF-8") and a separator in effect ("„;“", a tab "„\t“" as
-// it is typed).
-QString encodingName(SourceEncoding encoding);
+// How texts name a separator in effect ("„;“", a tab "„\t“" as it is typed); an encoding
+// is named by encodingName() of Encodings.h.
 QString separatorName(std::string_view separator);
 
 // "Die Datei scheint UTF-8 zu sein; eingestellt ist ISOLatin1."
