@@ -41,13 +41,14 @@ printf '#!/bin/sh\nprintf %s\n' "'Girokonto, Tagesgeld'" >"$work/Resources/Konte
 chmod +x "$work/Resources/Kontennamen ermitteln.scpt"
 printf 'Name;Betrag\nMeier;1,00\n' >"$work/zahlungen.csv"
 
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server would reset whenever its last client leaves (the check below, the
+# accessibility bus), and the program connecting then would find none.
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || skip "Xvfb gave no display"
 export DISPLAY=":$(head -n 1 "$work/display")"
-# The program aborts without a display; twice it found none on the one just named, so the
-# server is asked first.
+# The program aborts without a display, so the server is asked first.
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "Xvfb took no connection on $DISPLAY"; cat "$work/xvfb.log"; exit 1; }
 

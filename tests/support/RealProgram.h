@@ -76,7 +76,10 @@ public:
         m_xvfb.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                       QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                      // Without it the server resets when its last client leaves, and a
+                      // client connecting then finds no server.
+                      QStringLiteral("-noreset")});
         if (!m_xvfb.waitForStarted(10000))
             return fail(m_xvfb.errorString());
         // The display tells its number once it is ready.
