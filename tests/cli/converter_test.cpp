@@ -64,6 +64,11 @@ constexpr bool plainAllocator = true;
 
 constexpr long mebibyte = 1024; // in kilobytes
 
+// How long a large run may take before it counts as hung: it only tells a hung run from a slow
+// one. Under the sanitizers a run takes about twenty times as long, and the longest of these
+// took 69 to 87 s of a plain 120 with other tests beside it.
+constexpr int hungAfterSeconds(int plain) { return plainAllocator ? plain : 4 * plain; }
+
 void expectPeakBelow(const Outcome& r, long kilobytes)
 {
     if (plainAllocator) {
@@ -807,7 +812,7 @@ TEST_F(ConverterTest, aPipeIsConvertedWithLittleMemory)
     const Outcome r =
         runMeasured({fifo, "--konto", "G", "--encoding", "ISOLatin1", "--vorlagenname", "1",
                      "--klientenname", "2", "-o", "Vorlagen.txt"},
-                    RLIM_INFINITY, 120);
+                    RLIM_INFINITY, hungAfterSeconds(120));
     writer.join();
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray written = readAll(path("Vorlagen.txt"));
@@ -827,7 +832,7 @@ TEST_F(ConverterTest, aSingleLongLineCostsAboutItsOwnSize)
     lines.clear();
     const Outcome r = runMeasured(
         {input, "--konto", "G", "--vorlagenname", "1", "--klientenname", "2", "-o", "Vorlagen.txt"},
-        RLIM_INFINITY, 120);
+        RLIM_INFINITY, hungAfterSeconds(120));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray written = readAll(path("Vorlagen.txt"));
     EXPECT_EQ(written.size(), 5 + lineBytes + 10 + 1);
