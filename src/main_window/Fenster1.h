@@ -293,8 +293,6 @@ private:
     std::string trennzeichen;     // separator of the last load attempt (UTF-8)
     QString kontoname;            // saved account row index, as text, until the list is filled
     QString m_sourceFolder;       // the folder of the last source file chosen; empty: none yet
-    QString m_loadedFile;         // the file of the last completed load, and its name on show
-    QString m_loadedFileLabel;
 
     // What the last export wrote, for its confirmation.
     std::size_t m_writtenTemplates = 0;
@@ -327,7 +325,9 @@ private:
     QElapsedTimer m_gridGrown;
     QTimer* m_growGrid = nullptr;
     LoadedFile m_incomingFile;
-    LoadedFile m_loadedFrom; // how the lines of zeilen were read
+    // The file of the last completed load as chosen, its name on show, and how the lines of
+    // zeilen were read: they are split at its spec's stored separator. Nothing chosen: none.
+    LoadedFile m_loadedFrom;
     FileStamp m_loadedStamp; // and their file as it was read
     // Lines of zeilen given back while another file loads: their file, held open, and the
     // grid's scroll position over them. A load that replaces them forgets them; one that
@@ -343,8 +343,6 @@ private:
     std::uint64_t m_loadTotal = 0;
     int m_earlierScroll = 0;        // the grid's scroll position before the load
     bool m_saveAfterLoad = false;   // the save command waits for the load
-    std::string m_loadedSeparator;  // the one the lines of zeilen are split at
-    QString m_loadedTypedSeparator; // and as it was typed for their load
     LoadProgressStrip* m_loadStrip = nullptr;
 
     void refreshPreview();

@@ -52,8 +52,8 @@ QString Fenster1::buchung_erzeugen()
     // the one of the last load attempt, which differs after a failed load with a new separator
     // typed; splitting the loaded lines there would write other records than the grid shows.
     const PreparedExport prepared =
-        prepareExport(m_livePlan->forLoadedLines(formSettings()), *zeilen, m_loadedSeparator,
-                      anz_spalten);
+        prepareExport(m_livePlan->forLoadedLines(formSettings()), *zeilen,
+                      m_loadedFrom.request.spec.storedSeparator(), anz_spalten);
     if (!prepared.error.isEmpty()) {
         dialogs().showMessage(prepared.error);
         return fehler;

@@ -92,9 +92,10 @@ void Fenster1::loadChosenFile()
 
 void Fenster1::keepLoadedFile()
 {
-    f = m_loadedFile;
-    StaticText3->setText(m_loadedFileLabel);
-    StaticText3->setToolTip(m_loadedFile.isEmpty() ? QString() : fullPath(m_loadedFile));
+    f = m_loadedFrom.chosen;
+    StaticText3->setText(m_loadedFrom.label);
+    StaticText3->setToolTip(m_loadedFrom.chosen.isEmpty() ? QString()
+                                                          : fullPath(m_loadedFrom.chosen));
     // No other file comes in place of lines parked for a load.
     restoreParkedLines();
 }
@@ -328,14 +329,15 @@ bool Fenster1::abandonLoad()
     // The save waited for the file that did not load.
     const bool saveWaited = std::exchange(m_saveAfterLoad, false);
     if (shown) {
-        if (m_loadedFile.isEmpty() || m_parked) {
+        if (m_loadedFrom.chosen.isEmpty() || m_parked) {
             // Parked lines show again once they are read again.
             m_gridModel->show(nullptr, {}, 1);
             m_livePlan->clear();
         } else {
-            m_gridModel->show(zeilen.get(), m_loadedSeparator, gridColumns(anz_spalten));
-            m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten,
-                                  m_loadedTypedSeparator);
+            m_gridModel->show(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(),
+                              gridColumns(anz_spalten));
+            m_livePlan->setLoaded(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(),
+                                  anz_spalten, m_loadedFrom.typedSeparator);
             Listbox1->verticalScrollBar()->setValue(m_earlierScroll);
         }
     }
@@ -346,7 +348,8 @@ bool Fenster1::abandonLoad()
 
 void Fenster1::parkLoadedLines()
 {
-    if (m_parked || m_loadedFile.isEmpty() || zeilen->textBytes() < m_services.parkEarlierFromBytes)
+    if (m_parked || m_loadedFrom.chosen.isEmpty()
+        || zeilen->textBytes() < m_services.parkEarlierFromBytes)
         return;
     std::shared_ptr<const KeptFile> kept = KeptFile::open(m_loadedFrom.request.path);
     if (kept == nullptr || !(kept->stamp() == m_loadedStamp))
@@ -362,7 +365,6 @@ void Fenster1::restoreParkedLines()
     LoadedFile file = m_loadedFrom;
     file.request.kept = m_parked->file;
     m_restoring = true;
-    m_earlierScroll = m_parked->scroll;
     startBackgroundLoad(file);
 }
 
@@ -371,8 +373,6 @@ void Fenster1::lostParkedLines(const QString& reason)
     // Nothing is loaded now; the reason names the file.
     const bool saveWaited = abandonLoad();
     m_parked.reset();
-    m_loadedFile.clear();
-    m_loadedFileLabel.clear();
     m_loadedFrom = {};
     anz_zeilen = 0;
     anz_spalten = 0;
@@ -392,19 +392,15 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
 {
     const bool restored = std::exchange(m_restoring, false);
     const std::optional<ParkedLines> parked = std::exchange(m_parked, std::nullopt);
+    // The file read is the chosen one, also when another choice was given up meanwhile.
     m_loadedFrom = file;
     m_loadedFrom.request.kept = nullptr;
     m_loadedStamp = end.stamp;
-    // The file read is the chosen one, also when another choice was given up meanwhile.
-    m_loadedFile = file.chosen;
-    m_loadedFileLabel = file.label;
     keepLoadedFile();
     const bool shown = lines.get() == m_gridModel->shownLines();
     zeilen = std::move(lines);
     anz_zeilen = static_cast<std::int64_t>(zeilen->size());
     anz_spalten = end.columnCount;
-    m_loadedSeparator = end.separator;
-    m_loadedTypedSeparator = file.typedSeparator;
 
     const int columns = gridColumns(anz_spalten);
     if (shown) {
@@ -417,9 +413,10 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
         // size.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
-        m_gridModel->show(zeilen.get(), m_loadedSeparator, columns);
+        m_gridModel->show(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(), columns);
         Listbox1->scrollToTop();
-        m_livePlan->setLoaded(zeilen.get(), m_loadedSeparator, anz_spalten, m_loadedTypedSeparator);
+        m_livePlan->setLoaded(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(),
+                              anz_spalten, m_loadedFrom.typedSeparator);
     }
 
     if (restored) {

@@ -100,7 +100,7 @@ bool Fenster1::readingOptionChosen(std::size_t row)
     switch (option.effect) {
     case OptionEffect::Reading:
         // The lines are split differently: the loaded file is read again.
-        if (!m_loadedFile.isEmpty())
+        if (!m_loadedFrom.chosen.isEmpty())
             Laden();
         break;
     case OptionEffect::Plan:

@@ -132,7 +132,7 @@ void Fenster1::applyProfileNamed(const QString& name)
     }
     const ConversionSettings before = formSettings();
     showProfile(std::get<Profile>(read));
-    if (!m_loadedFile.isEmpty() && !readsAlike(before, formSettings()))
+    if (!m_loadedFrom.chosen.isEmpty() && !readsAlike(before, formSettings()))
         Laden();
 }
 
@@ -167,7 +167,7 @@ void Fenster1::undoProfile()
     selectAccount(before.account);
     hideProfileNote();
     m_livePlan->update();
-    if (!m_loadedFile.isEmpty() && !readsAlike(before, current))
+    if (!m_loadedFrom.chosen.isEmpty() && !readsAlike(before, current))
         Laden();
 }
 
@@ -210,14 +210,14 @@ bool Fenster1::ProfileSave_Action()
     const ConversionSettings settings = formSettings();
     QStringList heading;
     QString suggestion;
-    if (!m_loadedFile.isEmpty()) {
+    if (!m_loadedFrom.chosen.isEmpty()) {
         const std::string& separator = m_livePlan->separator();
         const PiecedLines& lines = linesOnShow();
         heading = headingFields(lines, settings, separator);
         suggestion = suggestedProfileName(
             lines,
             findStartRow(lines, textInStoredLines(settings.startMarker, settings, separator)),
-            m_loadedFile);
+            m_loadedFrom.chosen);
     }
     QString name = suggestion;
     for (;;) {
