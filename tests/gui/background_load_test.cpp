@@ -105,6 +105,17 @@ struct Setup {
     Setup(const Setup&) = delete;
     Setup& operator=(const Setup&) = delete;
 
+    // Opens `path` and waits until its load is held at the gate with its first lines in the
+    // grid in place of the file before; false when that does not come.
+    bool openHeld(const QString& path)
+    {
+        zaldora::testing::open(world, *window, path);
+        return QTest::qWaitFor([this] {
+            const zaldora::PiecedLines* shown = window->gridModel()->shownLines();
+            return gate.holding() && shown != nullptr && shown != &window->loadedLines();
+        });
+    }
+
     // Loads `path` without a stop at the gate (it is open already, or the load is small).
     void loadWhole(const QString& path)
     {
@@ -193,9 +204,7 @@ private Q_SLOTS:
         const QString earlierName = control<QLabel>(*at.window, "StaticText3")->text();
         QCOMPARE(at.window->loadedLineCount(), std::int64_t{2});
 
-        zaldora::testing::open(at.world, *at.window, large);
-        QTRY_VERIFY(at.gate.holding());
-        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        QVERIFY(at.openHeld(large));
         click(*at.window, "btn_cancelLoad");
         QVERIFY(!at.window->loadRunning());
         QVERIFY(!control<QWidget>(*at.window, "loadProgress")->isVisible());
@@ -254,9 +263,7 @@ private Q_SLOTS:
         at.loadWhole(small);
         const QStringList earlierGrid = gridRows(*at.window);
 
-        zaldora::testing::open(at.world, *at.window, changing);
-        QTRY_VERIFY(at.gate.holding());
-        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        QVERIFY(at.openHeld(changing));
         // Another program writes to the file while it is read.
         {
             QFile file(changing);
@@ -299,9 +306,7 @@ private Q_SLOTS:
         const QStringList earlierGrid = gridRows(*at.window);
         QCOMPARE(at.window->loadedLineCount(), std::int64_t{2});
 
-        zaldora::testing::open(at.world, *at.window, incoming);
-        QTRY_VERIFY(at.gate.holding());
-        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        QVERIFY(at.openHeld(incoming));
         // The earlier lines have given their memory back; another file takes their name.
         QVERIFY(at.window->loadedLines().empty());
         QVERIFY(QFile::remove(earlier));
@@ -343,9 +348,7 @@ private Q_SLOTS:
             writeFile(dir, QStringLiteral("beschrieben.csv"), contentsOf(small));
         Setup at(false, true, 0);
         at.loadWhole(earlier);
-        zaldora::testing::open(at.world, *at.window, large);
-        QTRY_VERIFY(at.gate.holding());
-        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        QVERIFY(at.openHeld(large));
         {
             QFile file(earlier);
             QVERIFY(file.open(QIODevice::Append));
@@ -383,11 +386,7 @@ private Q_SLOTS:
         at.gate.release();
         at.loadWhole(earlier);
         at.gate.closeAgain();
-        zaldora::testing::open(at.world, *at.window, incoming);
-        QTRY_VERIFY(at.gate.holding());
-        // The first lines of the other file replace the earlier file's 9000 in the grid.
-        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100
-                    && at.window->gridModel()->rowCount() < 7000);
+        QVERIFY(at.openHeld(incoming));
         QVERIFY(at.window->loadedLines().empty());
 
         armed = true;
@@ -423,9 +422,7 @@ private Q_SLOTS:
         }
 
         Setup at(false);
-        zaldora::testing::open(at.world, *at.window, large);
-        QTRY_VERIFY(at.gate.holding());
-        QTRY_VERIFY(at.window->gridModel()->rowCount() > 100);
+        QVERIFY(at.openHeld(large));
         at.window->openPreview();
         zaldora::PreviewWindow* preview = at.window->preview();
         QVERIFY(preview != nullptr);
