@@ -107,7 +107,7 @@ void LivePlanUpdate(benchmark::State& state)
         state.ResumeTiming();
         live.update();
     }
-    state.counters["lines"] = static_cast<double>(live.lines().size());
+    state.counters["lines"] = static_cast<double>(live.session().linesOnShow().size());
 }
 BENCHMARK(LivePlanUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -142,7 +142,7 @@ void LivePlanKeystrokeToChanged(benchmark::State& state)
         }
     }
     state.counters["pause_ms"] = LivePlan::pauseMs;
-    if (live.lines().size() != static_cast<std::size_t>(lineCount))
+    if (live.session().linesOnShow().size() != static_cast<std::size_t>(lineCount))
         state.SkipWithError("not loaded");
 }
 BENCHMARK(LivePlanKeystrokeToChanged)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -4,10 +4,9 @@
 #include "cli/ProgressLine.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReadingHints.h"
-#include "csv_input/SourceLoader.h"
-#include "csv_input/TwoThreadStream.h"
 #include "record_checks/HeadingFindings.h"
 #include "record_checks/RecordFindings.h"
+#include "session/ConversionSession.h"
 #include "text/TextRules.h"
 
 #include <QFileInfo>
@@ -92,7 +91,6 @@ int checkRecords(const Request& request, ProgressLine& progress)
     QString sourcePath;
     if (const std::optional<int> failed = startRun(request, progress, settings, sourcePath))
         return *failed;
-    const ReadingSpec spec = settings.readingSpec();
     const QString readingStep =
         QFileInfo(request.source).fileName() + QStringLiteral(" wird geprüft … ");
     const LoadProgress reading = [&](std::uint64_t done, std::uint64_t total) {
@@ -102,103 +100,33 @@ int checkRecords(const Request& request, ProgressLine& progress)
     };
 
     FindingLines out(progress);
-    std::optional<checks::RecordFindings> findings;
-    std::uint64_t unclosedQuoteLine = 0; // 0: every quote was closed
+    ConversionSession::CheckTakers takers;
     // Which line is the heading and why goes to standard error; its findings go with those
-    // of the records. True when one of them is an error.
-    bool headingError = false;
-    const auto reportHeading = [&](const HeadingReport& heading) {
+    // of the records.
+    takers.onHeading = [&](const HeadingReport& heading) {
         report(progress, checks::headingExplanation(heading, settings.startMarker));
-        const auto found = checks::headingFindings(heading, settings.startMarker);
-        out.add(found, heading, settings.startMarker);
-        return checks::hasHeadingError(found);
+        out.add(checks::headingFindings(heading, settings.startMarker), heading,
+                settings.startMarker);
     };
-    const auto lookAt = [&](const SourceLines& lines) {
-        findings->walk(lines, [&](std::size_t row) { out.add(*findings, row); });
-        return out.flush();
+    takers.onFindings = [&out](const checks::RecordFindings& findings, std::size_t row) {
+        out.add(findings, row);
     };
-
-    if (!isRereadable(sourcePath)) {
-        // A pipe or a device can be read only once: its lines are kept. A line beyond the
-        // conversion's limit ends the read, as there: a source without line ends (/dev/zero)
-        // would take all memory.
-        SourceLines kept;
-        const StreamResult read = readSourceLines(
-            sourcePath, spec,
-            [&kept](const CleanLine& line) {
-                kept.appendLine(line.text);
-                return true;
-            },
-            reading);
-        if (const auto* error = std::get_if<LoadError>(&read)) {
-            report(progress, error->message);
-            return error->outOfMemory ? BrokenOff : SourceUnreadable;
-        }
-        const StreamedSource& source = std::get<StreamedSource>(read);
-        const PreparedExport prepared =
-            prepareExport(settings, kept, source.separator, source.columnCount);
-        if (!prepared.error.isEmpty()) {
-            report(progress, prepared.error);
-            return ColumnCheckFailed;
-        }
-        headingError = reportHeading(prepared.heading);
-        findings.emplace(prepared.plan);
-        lookAt(kept);
-        if (source.unclosedQuote)
-            unclosedQuoteLine = source.unclosedQuoteLine;
-    } else {
-        // A file is read twice without keeping its lines, as for a conversion: first for the
-        // column checks and the start row, then for the records.
-        HeadingSearch heading(
-            textInStoredLines(settings.startMarker, settings, spec.storedSeparator()),
-            spec.storedSeparator(), settings.noHeading);
-        const StreamResult scan = streamSourceFile(
-            sourcePath, spec,
-            [&](const SourceLines& lines) {
-                heading.look(lines);
-                return true;
-            },
-            std::nullopt, reading);
-        if (const auto* error = std::get_if<LoadError>(&scan)) {
-            report(progress, error->message);
-            return error->outOfMemory ? BrokenOff : SourceUnreadable;
-        }
-        const StreamedSource& scanned = std::get<StreamedSource>(scan);
-        PreparedExport prepared = prepareExport(settings, heading.report().startRow,
-                                                scanned.separator, scanned.columnCount);
-        if (!prepared.error.isEmpty()) {
-            report(progress, prepared.error);
-            return ColumnCheckFailed;
-        }
-        prepared.plan.headingFields = heading.report().headingFields;
-        headingError = reportHeading(heading.report());
-        findings.emplace(prepared.plan);
-        const StreamResult checked = streamOnTwoThreads(
-            [&](const LineChunks& put) {
-                return streamSourceFile(sourcePath, spec, put, scanned.stamp, reading);
-            },
-            lookAt);
-        if (const auto* error = std::get_if<LoadError>(&checked); error && !error->cancelled) {
-            report(progress, error->message);
-            return error->outOfMemory ? BrokenOff : SourceUnreadable;
-        }
-        if (scanned.unclosedQuote)
-            unclosedQuoteLine = scanned.unclosedQuoteLine;
+    takers.flush = [&out] { return out.flush(); };
+    ConversionSession session;
+    const Outcome outcome = session.check(sourcePath, settings, takers, reading);
+    if (!outcome.done() && outcome.status != Status::RecordsWithErrors) {
+        report(progress, outcome.message);
+        return exitCodeOf(outcome.status);
     }
-    // A quote left open took every line after it into one field: an error of the file, which
-    // no record's findings show.
-    if (unclosedQuoteLine != 0)
-        out.addSourceFault(unclosedQuoteLine, unclosedQuoteReason(unclosedQuoteLine));
-
-    if (!out.finish(findings->tally())) {
+    if (const std::uint64_t line = session.unclosedQuoteLine(); line != 0)
+        out.addSourceFault(line, unclosedQuoteReason(line));
+    if (!out.finish(session.checkedTally())) {
         report(progress, QStringLiteral("Die Befunde konnten nicht auf die Standardausgabe "
                                         "geschrieben werden."));
         return NotWritten;
     }
     progress.clear();
-    return findings->tally().records.withErrors > 0 || unclosedQuoteLine != 0 || headingError
-               ? RecordsWithErrors
-               : Written;
+    return exitCodeOf(outcome.status);
 }
 
 } // namespace zaldora::cli

@@ -8,20 +8,17 @@
 #include "conversion/ReadingProposal.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
-#include "file_output/FileOutput.h"
 #include "record_checks/CheckOutcome.h"
+#include "session/ConversionSession.h"
 #include "settings/SettingsFile.h"
-#include "template_export/SinglePassExport.h"
 #include "template_export/TemplateExport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <unistd.h>
 
 namespace zaldora::cli {
 
@@ -85,37 +82,6 @@ void applyOptions(const Request& request, ConversionSettings& settings)
         if (*given)
             settings.*value = **given;
     }
-}
-
-// Writes the records to standard output through `write`; false when the output refused them.
-bool writeToStandardOutput(const std::function<bool(QIODevice&)>& write, QString& failure)
-{
-    QFile out;
-    if (!isInheritedDescriptor(STDOUT_FILENO)) {
-        failure = QStringLiteral("Die Vorlagen konnten nicht auf die Standardausgabe geschrieben "
-                                 "werden: Sie war beim Start des Befehls geschlossen.");
-        return false;
-    }
-    if (out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                 QFileDevice::DontCloseHandle)
-        && write(out))
-        return true;
-    failure = QStringLiteral("Die Vorlagen konnten nicht auf die Standardausgabe "
-                             "geschrieben werden: ")
-              + out.errorString();
-    return false;
-}
-
-// Writes the templates file, or standard output for "-", through `write`; the message when
-// that failed.
-QString writeOutput(const QString& output, const std::function<bool(QIODevice&)>& write)
-{
-    if (output == QLatin1String(standardOutputName)) {
-        QString failure;
-        writeToStandardOutput(write, failure);
-        return failure;
-    }
-    return saveTemplatesFile(QFileInfo(output).absoluteFilePath(), write);
 }
 
 // Chooses the encoding, separator and quotes asked for as "auto" by the file's first bytes
@@ -271,22 +237,33 @@ std::optional<int> startRun(const Request& request, ProgressLine& progress,
     return std::nullopt;
 }
 
+// The converter's exit code for a session's outcome.
+int exitCodeOf(Status status)
+{
+    switch (status) {
+    case Status::Done:
+        return Written;
+    case Status::Cancelled:
+    case Status::OutOfMemory:
+        return BrokenOff;
+    case Status::SourceUnreadable:
+        return SourceUnreadable;
+    case Status::ColumnCheckFailed:
+        return ColumnCheckFailed;
+    case Status::NotWritten:
+        return NotWritten;
+    case Status::RecordsWithErrors:
+        return RecordsWithErrors;
+    }
+    return BrokenOff;
+}
+
 int convert(const Request& request, ProgressLine& progress)
 {
     ConversionSettings settings;
     QString sourcePath;
     if (const std::optional<int> failed = startRun(request, progress, settings, sourcePath))
         return *failed;
-    // Writing over the source would destroy it before, or while, it is read.
-    const QString output = request.output == QLatin1String(standardOutputName)
-                               ? QStringLiteral("/dev/stdout")
-                               : request.output;
-    if (const QString refused = checkOutputIsNotSource(output, sourcePath); !refused.isEmpty()) {
-        report(progress, refused);
-        return NotWritten;
-    }
-    const ReadingSpec spec = settings.readingSpec();
-    const std::string& loaded = spec.storedSeparator();
     const LoadProgress writing = [&progress](std::uint64_t done, std::uint64_t total) {
         if (total > 0)
             progress.show(QStringLiteral("Vorlagendatei wird geschrieben … ")
@@ -294,82 +271,24 @@ int convert(const Request& request, ProgressLine& progress)
         return true;
     };
     progress.show(QStringLiteral("Vorlagendatei wird geschrieben …"), true);
-
-    // The source is read once, and the records are written while it is read. Only the new file
-    // for a regular target may be rewound when a later line turns out to be the heading; any
-    // other output is held back until what was written is sure to stay.
-    QString sourceFailure;
-    QString heldFailure; // the folder for temporary files failed
-    bool outOfMemory = false;
-    QString columnFailure;
-    // The templates are checked as they are written, as --pruefen checks them.
-    std::optional<checks::StreamedChecks> checks;
-    checks::CheckOutcome outcome;
-    bool refused = false; // --streng and an error
-    const QString failure = writeOutput(request.output, [&](QIODevice& out) {
-        std::optional<SinglePassExport> exporter;
-        if (isRewindableOutput(out))
-            exporter.emplace(settings, loaded, out, [&out] { return rewindOutput(out); });
-        else
-            exporter.emplace(settings, loaded, out);
-        if (request.strict)
-            exporter->holdToTheEnd();
-        if (!exporter->open()) {
-            heldFailure = exporter->heldFailure();
-            return false;
-        }
-        checks.emplace(settings, loaded);
-        const StreamResult read = readSourceLines(
-            sourcePath, spec,
-            [&](const CleanLine& line) {
-                checks->take(line.text);
-                return exporter->take(line);
-            },
-            writing);
-        if (const auto* error = std::get_if<LoadError>(&read)) {
-            if (!error->cancelled)
-                sourceFailure = error->message;
-            outOfMemory = error->outOfMemory;
-            // A read stopped by a failed write is the write's failure.
-            heldFailure = exporter->heldFailure();
-            return false;
-        }
-        const StreamedSource& source = std::get<StreamedSource>(read);
-        if (source.unclosedQuote) {
-            sourceFailure = unclosedQuoteFailure(sourcePath, source.unclosedQuoteLine);
-            return false;
-        }
-        outcome = checks->finish();
-        refused = request.strict && outcome.hasErrors();
-        columnFailure = exporter->finish(source.columnCount, !refused);
-        heldFailure = exporter->heldFailure();
-        return columnFailure.isEmpty() && !refused && !exporter->outputFailed();
-    });
-    if (!sourceFailure.isEmpty()) {
-        report(progress, sourceFailure);
-        return outOfMemory ? BrokenOff : SourceUnreadable;
-    }
-    if (!columnFailure.isEmpty()) {
-        report(progress, columnFailure);
-        return ColumnCheckFailed;
-    }
-    if (!heldFailure.isEmpty()) {
-        report(progress, QStringLiteral("Die Vorlagen wurden nicht geschrieben. ") + heldFailure);
-        return NotWritten;
-    }
-    if (refused) {
-        reportFindings(progress, outcome);
+    ConversionSession session;
+    const Outcome outcome =
+        session.convert(sourcePath, settings, request.output, request.strict, writing);
+    switch (outcome.status) {
+    case Status::Done:
+        reportFindings(progress, session.convertedChecks());
+        progress.clear();
+        break;
+    case Status::RecordsWithErrors:
+        reportFindings(progress, session.convertedChecks());
         report(progress, QStringLiteral("Wegen der Fehler wurde nichts geschrieben (--streng)."));
-        return RecordsWithErrors;
+        break;
+    default:
+        if (!outcome.message.isEmpty())
+            report(progress, outcome.message);
+        break;
     }
-    // A failed write is all there is to say: nothing was written to have errors.
-    if (!failure.isEmpty()) {
-        report(progress, failure);
-        return NotWritten;
-    }
-    reportFindings(progress, outcome);
-    progress.clear();
-    return Written;
+    return exitCodeOf(outcome.status);
 }
 
 } // namespace zaldora::cli

@@ -10,6 +10,7 @@
 
 namespace zaldora {
 struct ConversionSettings;
+enum class Status;
 } // namespace zaldora
 
 namespace zaldora::cli {
@@ -25,6 +26,9 @@ int convert(const Request& request, ProgressLine& progress);
 // the source is not there.
 std::optional<int> startRun(const Request& request, ProgressLine& progress,
                             ConversionSettings& settings, QString& sourcePath);
+
+// The exit code for the way a conversion step ended.
+int exitCodeOf(Status status);
 
 // Shows `message` on standard error, on a line of its own.
 void report(ProgressLine& progress, const QString& message);

@@ -586,7 +586,7 @@ QTableView* makeControl(const ControlRow&, QWidget* form, QTableView* Fenster1::
 Fenster1::Fenster1(Fenster1Services services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
-      zeilen(std::make_unique<PiecedLines>()), m_services(std::move(services))
+      m_services(std::move(services))
 {
     setObjectName(QStringLiteral("Fenster1"));
     AttachMenuBar();
@@ -672,7 +672,7 @@ void Fenster1::createControls()
     form->place(m_loadStrip, QRect(20, 457, 788, 26), LockLeft | LockRight | LockBottom);
     connect(m_loadStrip, &LoadProgressStrip::cancelRequested, this, &Fenster1::cancelLoad);
     // Everything that shapes the templates, apart from the load itself.
-    m_livePlan = new LivePlan([this] { return formSettings(); }, this);
+    m_livePlan = new LivePlan(m_session, [this] { return formSettings(); }, this);
     for (QLineEdit* field : mappingFields())
         m_livePlan->watch(field);
     m_livePlan->watch(ed_startpos);

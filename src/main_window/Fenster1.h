@@ -9,6 +9,7 @@
 #include "csv_input/SourceLines.h"
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
+#include "session/ConversionSession.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -79,9 +80,12 @@ public:
 
     // ---- What the window has loaded, for reading -------------------------------------
     const QString& sourceFile() const { return f; }
-    const PiecedLines& loadedLines() const { return *zeilen; }
-    std::int64_t loadedLineCount() const { return anz_zeilen; }
-    std::int64_t loadedColumnCount() const { return anz_spalten; }
+    const PiecedLines& loadedLines() const { return m_session.loadedLines(); }
+    std::int64_t loadedLineCount() const
+    {
+        return static_cast<std::int64_t>(m_session.loadedLineCount());
+    }
+    std::int64_t loadedColumnCount() const { return m_session.loadedColumnCount(); }
     const std::string& loadSeparator() const { return trennzeichen; }
     const QString& savedAccountRow() const { return kontoname; }
     // Whether a load runs in the background; until it ends, the grid shows its lines so far
@@ -145,10 +149,12 @@ public:
     ConversionSettings formSettings() const;
     void showSettings(const ConversionSettings& settings);
 
-    // The grid's model over zeilen.
+    // The grid's model over the lines on show.
     GridModel* gridModel() const { return m_gridModel; }
-    // The plan a save would write by, following the form as the user types.
+    // Keeps the session's plan following the form as the user types.
     LivePlan* livePlan() const { return m_livePlan; }
+    // The loaded lines, those of a running load, and the plan a save would write by.
+    const ConversionSession& session() const { return m_session; }
     // The menu a column heading opens: the twelve fields, those that `column` (0-based) feeds
     // checked. Checking a field writes the column's number into its text field, unchecking
     // clears it. The caller owns the menu.
@@ -227,8 +233,8 @@ private:
     void growGrid();
     // A load ended well: its lines become the window's, and what waited for them runs.
     // Everything that follows a load (hints, a waiting save, the preview) starts here.
-    void loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
-                      const LoadedFile& file);
+    // The session holds them as its loaded lines; `shown`: the grid shows them already.
+    void loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, bool shown);
     // Stops a background load and forgets it: the grid shows the lines before it again.
     // Returns whether a save waited for it, which then does not run.
     bool abandonLoad();
@@ -239,8 +245,6 @@ private:
     void restoreParkedLines();
     // Parked lines could not be read again: the window has no file loaded, and says why.
     void lostParkedLines(const QString& reason);
-    // The lines the grid and the plan show: those of a running load once its first came.
-    const PiecedLines& linesOnShow() const;
     // Forgets the cancelled loads whose threads have ended.
     void retireLoads();
     // What waits for the running load, said beside its progress.
@@ -286,10 +290,8 @@ private:
     void offerAmountConversion(const QString& path);
 
     QString f; // the current source file; empty: none chosen
-    // The cleaned lines of the last completed load; never null.
-    std::unique_ptr<PiecedLines> zeilen;
-    std::int64_t anz_zeilen = 0;  // number of entries in zeilen
-    std::int64_t anz_spalten = 0; // largest field count of a line (1 for a line without separator)
+    // The lines of the last completed load and of a running one, and the plan.
+    ConversionSession m_session;
     std::string trennzeichen;     // separator of the last load attempt (UTF-8)
     QString kontoname;            // saved account row index, as text, until the list is filled
     QString m_sourceFolder;       // the folder of the last source file chosen; empty: none yet
@@ -318,18 +320,16 @@ private:
     std::unique_ptr<BackgroundLoad> m_load;
     // Loads cancelled whose threads have not ended yet.
     std::vector<std::unique_ptr<BackgroundLoad>> m_retiringLoads;
-    std::unique_ptr<PiecedLines> m_incoming;
-    std::int64_t m_incomingColumns = 0;
     // When the grid last took the lines that came; it takes them a few times a second, since
     // each batch of rows costs the view a layout and a paint that grow with its rows.
     QElapsedTimer m_gridGrown;
     QTimer* m_growGrid = nullptr;
     LoadedFile m_incomingFile;
-    // The file of the last completed load as chosen, its name on show, and how the lines of
-    // zeilen were read: they are split at its spec's stored separator. Nothing chosen: none.
+    // The file of the last completed load as chosen, its name on show, and how its lines
+    // were read: they are split at its spec's stored separator. Nothing chosen: none.
     LoadedFile m_loadedFrom;
     FileStamp m_loadedStamp; // and their file as it was read
-    // Lines of zeilen given back while another file loads: their file, held open, and the
+    // Loaded lines given back while another file loads: their file, held open, and the
     // grid's scroll position over them. A load that replaces them forgets them; one that
     // does not end well reads them again.
     struct ParkedLines {

@@ -6,8 +6,6 @@
 #include "main_window/LoadProgressStrip.h"
 #include "main_window/PreviewWindow.h"
 #include "main_window/UserDialogs.h"
-#include "record_checks/CheckOutcome.h"
-#include "template_export/TemplateExport.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -48,22 +46,15 @@ void Fenster1::btn_save_Action()
 // user chose not to save templates with errors, or cancelled the save dialog.
 QString Fenster1::buchung_erzeugen()
 {
-    // The lines are split again at the separator they were loaded with. `trennzeichen` holds
-    // the one of the last load attempt, which differs after a failed load with a new separator
-    // typed; splitting the loaded lines there would write other records than the grid shows.
-    const PreparedExport prepared =
-        prepareExport(m_livePlan->forLoadedLines(formSettings()), *zeilen,
-                      m_loadedFrom.request.spec.storedSeparator(), anz_spalten);
-    if (!prepared.error.isEmpty()) {
-        dialogs().showMessage(prepared.error);
-        return fehler;
-    }
     // Templates with errors are saved only when the user says so; without errors nothing is
     // asked, and the save goes on as ever.
-    const checks::CheckOutcome outcome =
-        checks::checkLines(prepared.plan, *zeilen, prepared.heading, formSettings().startMarker);
-    if (outcome.hasErrors()) {
-        switch (dialogs().askAboutErrors(checks::saveQuestion(outcome))) {
+    const Outcome checked = m_session.checkForSave(formSettings());
+    if (checked.status == Status::ColumnCheckFailed) {
+        dialogs().showMessage(checked.message);
+        return fehler;
+    }
+    if (checked.status == Status::RecordsWithErrors) {
+        switch (dialogs().askAboutErrors(checked.message)) {
         case ErrorsAnswer::ShowPreview:
             openPreview();
             m_preview->showOnlyFindings();
@@ -78,19 +69,12 @@ QString Fenster1::buchung_erzeugen()
         dialogs().chooseFileToSave(QStringLiteral("Vorlagen.txt"), QStringLiteral("text/plain"));
     if (target.isEmpty())
         return fehler;
-    std::size_t written = 0;
-    QString failure = checkOutputIsNotSource(target, f);
-    if (failure.isEmpty())
-        // The window's descriptors are its own connections (the display's among them):
-        // /dev/fd/N names no file a user chose.
-        failure = saveTemplatesFile(prepared.plan, *zeilen, target, &written,
-                                    OtherTargets::WriteInPlaceExceptDescriptors);
-    if (!failure.isEmpty()) {
-        dialogs().showMessage(failure);
+    if (const Outcome saved = m_session.save(target, f); !saved.done()) {
+        dialogs().showMessage(saved.message);
         return fehler;
     }
-    m_writtenTemplates = written;
-    m_writtenWithErrors = outcome.tally.records.withErrors;
+    m_writtenTemplates = m_session.savedRecords();
+    m_writtenWithErrors = m_session.checkedForSave().tally.records.withErrors;
     m_writtenFile = target;
     return {};
 }

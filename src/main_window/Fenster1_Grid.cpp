@@ -35,7 +35,7 @@ void Fenster1::connectGridHeadings()
 void Fenster1::showHeadingMenu(int column, const QPoint& globalPosition)
 {
     // Before a load the one column stands for no column of a file.
-    if (column < 0 || !m_livePlan->hasLoad())
+    if (column < 0 || !m_session.hasLinesOnShow())
         return;
     QMenu* menu = makeHeadingMenu(column);
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -43,16 +43,7 @@ int gridColumns(std::int64_t columns)
 }
 
 const QString chooseFirst = QStringLiteral("Zuerst Datei auswählen");
-const QString earlierDataKept = QStringLiteral(" Die bisher geladenen Daten bleiben unverändert.");
 const QString notSaved = QStringLiteral(" Die Vorlagendatei wurde nicht gespeichert.");
-
-// Only a regular file can be read to its end with a progress to show: a device may never
-// end and a pipe may block the window until something writes into it.
-bool isReadableAsFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() || info.isDir();
-}
 
 // The first local file among dropped data that may be copied, or the empty text. Only ever
 // a copy: a source that honours "move" would take the user's file away.
@@ -145,18 +136,8 @@ void Fenster1::Laden()
     const bool saveWaited = m_load != nullptr && abandonLoad();
     // After a failed load the chosen file, its name on show and the grid still describe the
     // last file that loaded, so that reloading and saving take that one.
-    if (!QFileInfo::exists(f)) {
-        dialogs().showMessage(missingSourceMessage(path));
-        keepLoadedFile();
-        return;
-    }
-    if (!isReadableAsFile(f)) {
-        dialogs().showMessage(
-            QStringLiteral("Datei %1 ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe "
-                           "oder ein Socket, und wird nicht gelesen. Für einen Datenstrom gibt es "
-                           "den Befehl zaldora-vorlagen.")
-                .arg(path)
-            + earlierDataKept);
+    if (const Outcome loadable = ConversionSession::checkLoadable(f); !loadable.done()) {
+        dialogs().showMessage(loadable.message);
         keepLoadedFile();
         return;
     }
@@ -173,18 +154,18 @@ void Fenster1::Laden()
 
     // The file is read into fresh storage; the lines, counts and grid change only when the
     // whole file has been read.
-    auto lines = std::make_unique<PiecedLines>();
-    const PiecedLoadResult result =
-        loadSourceFileInPieces(path, spec, [&lines](SourceLines&& piece, std::int64_t) {
-            lines->append(std::move(piece));
-        });
-    if (const auto* error = std::get_if<LoadError>(&result)) {
-        dialogs().showMessage(error->message + earlierDataKept);
+    ReadLines read;
+    read.typedSeparator = file.typedSeparator;
+    PiecedLoadEnd end;
+    if (const Outcome outcome = ConversionSession::readWhole(path, spec, read, end);
+        !outcome.done()) {
+        dialogs().showMessage(outcome.message);
         keepLoadedFile();
         return;
     }
     m_saveAfterLoad = saveWaited;
-    loadFinished(std::move(lines), std::get<PiecedLoadEnd>(result), file);
+    m_session.adoptLoad(std::move(read));
+    loadFinished(end, file, false);
 }
 
 void Fenster1::startBackgroundLoad(const LoadedFile& file)
@@ -205,8 +186,7 @@ void Fenster1::startBackgroundLoad(const LoadedFile& file)
                 Qt::QueuedConnection);
         },
         m_services.loadPieceRead);
-    m_incoming = std::make_unique<PiecedLines>();
-    m_incomingColumns = 0;
+    m_session.startIncoming(file.request.spec, file.typedSeparator);
     m_growGrid->stop();
     m_gridGrown.invalidate();
     m_loadDone = 0;
@@ -227,10 +207,11 @@ void Fenster1::takeLoadNews()
     if (m_load == nullptr)
         return;
     BackgroundLoad::News news = m_load->take();
-    const bool first = m_incoming->empty();
+    PiecedLines& incoming = m_session.incomingLines();
+    const bool first = incoming.empty();
     for (SourceLines& piece : news.pieces)
-        m_incoming->append(std::move(piece));
-    m_incomingColumns = news.columnCount;
+        incoming.append(std::move(piece));
+    m_session.incomingAdded(news.columnCount);
     m_loadDone = news.done;
     m_loadTotal = news.total;
     if (news.end) {
@@ -244,22 +225,25 @@ void Fenster1::takeLoadNews()
             }
             const bool saveWaited = abandonLoad();
             if (!error->cancelled)
-                dialogs().showMessage(error->message + earlierDataKept
+                dialogs().showMessage(error->message + earlierDataKept()
                                       + (saveWaited ? notSaved : QString()));
             keepLoadedFile();
             return;
         }
-        loadFinished(std::move(m_incoming), std::get<PiecedLoadEnd>(*news.end), m_incomingFile);
+        const auto& end = std::get<PiecedLoadEnd>(*news.end);
+        const bool shown = m_gridModel->shownLines() == &incoming;
+        m_session.finishIncoming(end.columnCount);
+        loadFinished(end, m_incomingFile, shown);
         return;
     }
-    if (first && !m_incoming->empty()) {
+    if (first && !incoming.empty()) {
         // The first lines: the grid turns to the new file.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
         const std::string& separator = m_incomingFile.request.spec.storedSeparator();
-        m_gridModel->show(m_incoming.get(), separator, gridColumns(m_incomingColumns));
-        m_livePlan->setLoaded(m_incoming.get(), separator, m_incomingColumns,
-                              m_incomingFile.typedSeparator);
+        m_gridModel->show(&incoming, separator, gridColumns(m_session.incomingColumnCount()));
+        m_session.showIncoming();
+        m_livePlan->linesChanged();
         Listbox1->scrollToTop();
         m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
         m_gridGrown.start();
@@ -281,9 +265,9 @@ void Fenster1::growGrid()
     m_growGrid->stop();
     // A progress bar draws at once on a new value, and the window's pending changes with it.
     m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
-    if (m_gridModel->shownLines() == m_incoming.get()) {
-        m_gridModel->linesAdded(gridColumns(m_incomingColumns));
-        m_livePlan->linesAdded(m_incomingColumns);
+    if (m_session.hasIncoming() && m_gridModel->shownLines() == &m_session.incomingLines()) {
+        m_gridModel->linesAdded(gridColumns(m_session.incomingColumnCount()));
+        m_livePlan->linesAdded();
     }
     m_gridGrown.start();
 }
@@ -325,23 +309,23 @@ bool Fenster1::abandonLoad()
         m_retiringLoads.push_back(std::move(m_load));
     }
     m_loadStrip->hide();
-    const bool shown = m_incoming != nullptr && m_gridModel->shownLines() == m_incoming.get();
+    const bool shown =
+        m_session.hasIncoming() && m_gridModel->shownLines() == &m_session.incomingLines();
     // The save waited for the file that did not load.
     const bool saveWaited = std::exchange(m_saveAfterLoad, false);
     if (shown) {
         if (m_loadedFrom.chosen.isEmpty() || m_parked) {
             // Parked lines show again once they are read again.
             m_gridModel->show(nullptr, {}, 1);
-            m_livePlan->clear();
         } else {
-            m_gridModel->show(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(),
-                              gridColumns(anz_spalten));
-            m_livePlan->setLoaded(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(),
-                                  anz_spalten, m_loadedFrom.typedSeparator);
+            m_gridModel->show(&m_session.loadedLines(), m_session.loadedSpec().storedSeparator(),
+                              gridColumns(m_session.loadedColumnCount()));
             Listbox1->verticalScrollBar()->setValue(m_earlierScroll);
         }
     }
-    m_incoming.reset();
+    m_session.dropIncoming();
+    if (shown)
+        m_livePlan->linesChanged();
     refreshPreview();
     return saveWaited;
 }
@@ -349,13 +333,13 @@ bool Fenster1::abandonLoad()
 void Fenster1::parkLoadedLines()
 {
     if (m_parked || m_loadedFrom.chosen.isEmpty()
-        || zeilen->textBytes() < m_services.parkEarlierFromBytes)
+        || m_session.loadedLines().textBytes() < m_services.parkEarlierFromBytes)
         return;
     std::shared_ptr<const KeptFile> kept = KeptFile::open(m_loadedFrom.request.path);
     if (kept == nullptr || !(kept->stamp() == m_loadedStamp))
         return; // kept as they are: their file no longer holds them
     m_parked = ParkedLines{std::move(kept), m_earlierScroll};
-    zeilen = std::make_unique<PiecedLines>();
+    m_session.releaseLoadedLines();
 }
 
 void Fenster1::restoreParkedLines()
@@ -374,21 +358,14 @@ void Fenster1::lostParkedLines(const QString& reason)
     const bool saveWaited = abandonLoad();
     m_parked.reset();
     m_loadedFrom = {};
-    anz_zeilen = 0;
-    anz_spalten = 0;
+    m_session.forgetLoad();
     keepLoadedFile();
     dialogs().showMessage(QStringLiteral("Die bisher geladene Datei ließ sich nicht wieder "
                                          "einlesen. ")
                           + reason + (saveWaited ? notSaved : QString()));
 }
 
-const PiecedLines& Fenster1::linesOnShow() const
-{
-    return m_livePlan->hasLoad() ? m_livePlan->lines() : *zeilen;
-}
-
-void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoadEnd& end,
-                            const LoadedFile& file)
+void Fenster1::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, bool shown)
 {
     const bool restored = std::exchange(m_restoring, false);
     const std::optional<ParkedLines> parked = std::exchange(m_parked, std::nullopt);
@@ -397,26 +374,22 @@ void Fenster1::loadFinished(std::unique_ptr<PiecedLines> lines, const PiecedLoad
     m_loadedFrom.request.kept = nullptr;
     m_loadedStamp = end.stamp;
     keepLoadedFile();
-    const bool shown = lines.get() == m_gridModel->shownLines();
-    zeilen = std::move(lines);
-    anz_zeilen = static_cast<std::int64_t>(zeilen->size());
-    anz_spalten = end.columnCount;
 
-    const int columns = gridColumns(anz_spalten);
+    const int columns = gridColumns(m_session.loadedColumnCount());
     if (shown) {
         // The grid and the plan show these lines already, scrolled where the user went
         // meanwhile; Datenanfang has been sought in all but the last.
         m_gridModel->linesAdded(columns);
-        m_livePlan->linesComplete(anz_spalten);
+        m_livePlan->linesChanged();
     } else {
         // All columns get the same width. The model's reset gives every column the default
         // size.
         Listbox1->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
-        m_gridModel->show(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(), columns);
+        m_gridModel->show(&m_session.loadedLines(), m_session.loadedSpec().storedSeparator(),
+                          columns);
         Listbox1->scrollToTop();
-        m_livePlan->setLoaded(zeilen.get(), m_loadedFrom.request.spec.storedSeparator(),
-                              anz_spalten, m_loadedFrom.typedSeparator);
+        m_livePlan->linesChanged();
     }
 
     if (restored) {

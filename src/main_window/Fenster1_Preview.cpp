@@ -25,7 +25,7 @@ void Fenster1::openPreview()
         connect(m_livePlan, &LivePlan::changed, m_preview, [this] { refreshPreview(); });
         // It opens with the form as it is now, not as it was before the last keystroke. A plan
         // made again shows itself; with no lines yet there is none to make.
-        if (m_livePlan->updatePending() && m_livePlan->hasLoad())
+        if (m_livePlan->updatePending() && m_session.hasLinesOnShow())
             m_livePlan->update();
         else
             refreshPreview();
@@ -39,20 +39,20 @@ PreviewWindow* Fenster1::preview() const { return m_preview.data(); }
 
 QString Fenster1::headingText() const
 {
-    return checks::headingDescription(m_livePlan->heading(), m_livePlan->typedMarker());
+    return checks::headingDescription(m_session.prepared().heading, m_session.typedMarker());
 }
 
 void Fenster1::showHeadingLine()
 {
-    if (!m_livePlan->hasLoad()) {
+    if (!m_session.hasLinesOnShow()) {
         m_headingLine->clear();
         return;
     }
-    const HeadingReport& heading = m_livePlan->heading();
-    const auto findings = checks::headingFindings(heading, m_livePlan->typedMarker());
+    const HeadingReport& heading = m_session.prepared().heading;
+    const auto findings = checks::headingFindings(heading, m_session.typedMarker());
     // The line says which line is the heading; a finding takes its place, worst first, and
     // the tooltip has them all.
-    m_headingLine->setText(findings.empty() ? checks::headingExplanation(heading, m_livePlan->typedMarker())
+    m_headingLine->setText(findings.empty() ? checks::headingExplanation(heading, m_session.typedMarker())
                                             : findings.front().text);
     m_headingLine->setToolTip(headingText());
     QPalette palette = m_headingLine->palette();
@@ -74,13 +74,13 @@ void Fenster1::refreshPreview()
             QStringLiteral("Die Vorschau folgt, sobald die Datei ganz eingelesen ist."));
         return;
     }
-    if (!m_livePlan->hasLoad()) {
+    if (!m_session.hasLinesOnShow()) {
         m_preview->setHeading({});
         m_preview->showPlan(nullptr, nullptr, {});
         return;
     }
     m_preview->setHeading(headingText());
-    m_preview->showPlan(&m_livePlan->lines(), m_livePlan->plan(), m_livePlan->error());
+    m_preview->showPlan(&m_session.linesOnShow(), m_session.currentPlan(), m_session.prepared().error);
 }
 
 void Fenster1::showSourceRow(std::size_t row)

@@ -211,8 +211,8 @@ bool Fenster1::ProfileSave_Action()
     QStringList heading;
     QString suggestion;
     if (!m_loadedFrom.chosen.isEmpty()) {
-        const std::string& separator = m_livePlan->separator();
-        const PiecedLines& lines = linesOnShow();
+        const std::string& separator = m_session.specOnShow().storedSeparator();
+        const PiecedLines& lines = m_session.linesOnShow();
         heading = headingFields(lines, settings, separator);
         suggestion = suggestedProfileName(
             lines,

@@ -25,7 +25,7 @@ QString fromView(std::string_view text)
 
 bool Fenster1::EditProposeMapping_Action()
 {
-    if (!m_livePlan->hasLoad())
+    if (!m_session.hasLinesOnShow())
         dialogs().showMessage(QStringLiteral("Zuerst Datei auswählen"));
     else
         proposeMappingForLoad();
@@ -38,7 +38,8 @@ void Fenster1::proposeMappingForLoad()
     if (m_livePlan->updatePending())
         m_livePlan->update();
     const MappingProposal proposal = proposeMapping(
-        sampleColumns(linesOnShow(), m_livePlan->separator(), m_livePlan->typedPlan().startRow));
+        sampleColumns(m_session.linesOnShow(), m_session.specOnShow().storedSeparator(),
+                      m_session.prepared().plan.startRow));
     std::vector<ProposalRow> rows;
     for (const FieldInfo& info : fieldTable) {
         const FieldProposal& field = proposal.of(info.field);
@@ -88,7 +89,7 @@ void Fenster1::offerAmountConversion(const QString& path)
     const FieldSource amount = parseFieldSource(ed_betrag->text());
     std::vector<std::int64_t> columns;
     for (const std::int64_t column : amount.columns) {
-        if (column >= 1 && column <= anz_spalten)
+        if (column >= 1 && column <= m_session.loadedColumnCount())
             columns.push_back(column);
     }
     if (amount.isFixed() || columns.empty())
@@ -99,7 +100,8 @@ void Fenster1::offerAmountConversion(const QString& path)
     if (m_livePlan->updatePending())
         m_livePlan->update();
     if (!holdsGermanAmounts(
-            sampleColumns(linesOnShow(), m_livePlan->separator(), m_livePlan->typedPlan().startRow),
+            sampleColumns(m_session.linesOnShow(), m_session.specOnShow().storedSeparator(),
+                      m_session.prepared().plan.startRow),
             columns))
         return;
     m_offeredAmounts.append(offered);

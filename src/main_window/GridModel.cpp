@@ -116,9 +116,9 @@ void GridModel::planChanged()
     m_looker.reset();
     if (m_live == nullptr || !m_headed)
         return;
-    if (const ExportPlan* plan = m_live->plan(); plan != nullptr && m_lines != nullptr)
+    if (const ExportPlan* plan = m_live->session().currentPlan(); plan != nullptr && m_lines != nullptr)
         m_looker.emplace(*plan);
-    const ExportPlan& typed = m_live->typedPlan();
+    const ExportPlan& typed = m_live->session().prepared().plan;
     const auto feed = [this](std::int64_t number, std::size_t i) {
         if (number < 1 || number > m_columns)
             return;
@@ -252,7 +252,7 @@ QVariant GridModel::cellToolTip(const QModelIndex& index) const
     // The heading's row says why it is the heading.
     if (state.role == LineRole::Heading && m_live != nullptr)
         return reasonForRole(state.role) + QLatin1Char('\n')
-               + checks::headingDescription(m_live->heading(), m_live->typedMarker());
+               + checks::headingDescription(m_live->session().prepared().heading, m_live->session().typedMarker());
     if (state.role != LineRole::Record)
         return reasonForRole(state.role);
     const checks::MappedFields fields = fieldsOf(index.column());
@@ -262,7 +262,7 @@ QVariant GridModel::cellToolTip(const QModelIndex& index) const
             continue;
         reasons.append(QStringLiteral("%1: %2").arg(fromView(infoOf(finding.field).messageName),
                                                     QString::fromStdString(finding.reason())));
-        const ExportPlan* plan = m_live != nullptr ? m_live->plan() : nullptr;
+        const ExportPlan* plan = m_live != nullptr ? m_live->session().currentPlan() : nullptr;
         if (const QString remedy =
                 remedyFor(finding.problem, plan != nullptr && plan->convertAmounts);
             !remedy.isEmpty())
@@ -322,8 +322,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return fields.any() ? QVariant(boldFont()) : QVariant();
     case Qt::ToolTipRole:
         // While a column number does not fit, the headings say which.
-        if (m_live != nullptr && m_headed && !m_live->error().isEmpty())
-            return m_live->error();
+        if (m_live != nullptr && m_headed && !m_live->session().prepared().error.isEmpty())
+            return m_live->session().prepared().error;
         return {};
     default:
         return {};

@@ -365,7 +365,7 @@ private Q_SLOTS:
         w.PushButton1->click();
         // Split at "," the lines have two columns: the numbers up to 5 do not fit, and no
         // line shows a role until they do.
-        QCOMPARE(w.livePlan()->plan(), nullptr);
+        QCOMPARE(w.session().currentPlan(), nullptr);
         QCOMPARE(w.gridModel()->roleOfRow(0), LineRole::Record);
         QVERIFY(!w.Listbox1->model()->index(1, 0).data(Qt::ForegroundRole).isValid());
         w.ed_iban->setText(QStringLiteral("2"));

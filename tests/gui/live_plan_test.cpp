@@ -43,9 +43,9 @@ private Q_SLOTS:
         w.ed_vorlage->setText(QStringLiteral("1"));
         live.update();
         QCOMPARE(changed.count(), 0);
-        QVERIFY(!live.hasLoad());
-        QCOMPARE(live.plan(), nullptr);
-        QCOMPARE(live.lines().size(), std::size_t{0});
+        QVERIFY(!live.session().hasLinesOnShow());
+        QCOMPARE(live.session().currentPlan(), nullptr);
+        QCOMPARE(live.session().linesOnShow().size(), std::size_t{0});
     }
 
     void aLoadMakesThePlanAtOnce()
@@ -58,18 +58,18 @@ private Q_SLOTS:
         load(world, w);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!live.updatePending());
-        QVERIFY(live.plan() != nullptr);
-        QCOMPARE(live.plan()->startRow, std::size_t{2});
-        QCOMPARE(&live.lines(), &w.loadedLines());
-        QCOMPARE(live.lines().size(), std::size_t{9});
-        QCOMPARE(live.separator(), std::string(";"));
-        QCOMPARE(live.columnCount(), 5);
+        QVERIFY(live.session().currentPlan() != nullptr);
+        QCOMPARE(live.session().currentPlan()->startRow, std::size_t{2});
+        QCOMPARE(&live.session().linesOnShow(), &w.loadedLines());
+        QCOMPARE(live.session().linesOnShow().size(), std::size_t{9});
+        QCOMPARE(live.session().specOnShow().storedSeparator(), std::string(";"));
+        QCOMPARE(live.session().columnCountOnShow(), 5);
 
         // A reload with another separator splits as that load did.
         w.ed_separator->setText(QStringLiteral(","));
         w.PushButton1->click();
-        QCOMPARE(live.separator(), std::string(","));
-        QCOMPARE(live.columnCount(), 2);
+        QCOMPARE(live.session().specOnShow().storedSeparator(), std::string(","));
+        QCOMPARE(live.session().columnCountOnShow(), 2);
     }
 
     void datenanfangMovesTheHeadingAfterAPause_data()
@@ -95,7 +95,7 @@ private Q_SLOTS:
         LivePlan& live = *w.livePlan();
         w.ed_startpos->setText(QStringLiteral("Betrag"));
         live.update();
-        QCOMPARE(live.plan()->startRow, std::size_t{2});
+        QCOMPARE(live.session().currentPlan()->startRow, std::size_t{2});
 
         QSignalSpy changed(&live, &LivePlan::changed);
         w.ed_startpos->setText(marker);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
         QVERIFY(changed.wait(2000));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(live.plan()->startRow, static_cast<std::size_t>(startRow));
+        QCOMPARE(live.session().currentPlan()->startRow, static_cast<std::size_t>(startRow));
     }
 
     void aBurstOfKeystrokesMakesThePlanOnce()
@@ -122,9 +122,9 @@ private Q_SLOTS:
         QVERIFY(changed.wait(2000));
         QTest::qWait(3 * LivePlan::pauseMs);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(live.plan()->startRow, std::size_t{2});
-        QCOMPARE(live.plan()->columns[2], 2);
-        QCOMPARE(live.plan()->ignoreText, std::string("Summe"));
+        QCOMPARE(live.session().currentPlan()->startRow, std::size_t{2});
+        QCOMPARE(live.session().currentPlan()->columns[2], 2);
+        QCOMPARE(live.session().currentPlan()->ignoreText, std::string("Summe"));
     }
 
     void followsEveryValueThatShapesTheTemplates()
@@ -139,18 +139,18 @@ private Q_SLOTS:
             fields[i]->setText(column);
             QVERIFY2(live.updatePending(), qPrintable(fields[i]->objectName()));
             live.update();
-            QCOMPARE(live.plan()->columns[i], static_cast<std::int64_t>(i % 5 + 1));
+            QCOMPARE(live.session().currentPlan()->columns[i], static_cast<std::int64_t>(i % 5 + 1));
         }
         w.ed_ignore->setText(QStringLiteral("Summe"));
         QVERIFY(live.updatePending());
         live.update();
-        QCOMPARE(live.plan()->ignoreText, std::string("Summe"));
+        QCOMPARE(live.session().currentPlan()->ignoreText, std::string("Summe"));
 
         w.pop_konten->addItems({QStringLiteral("Girokonto"), QStringLiteral("Tagesgeld")});
         w.pop_konten->setCurrentIndex(1);
         QVERIFY(live.updatePending());
         live.update();
-        QCOMPARE(live.plan()->accountName, std::string("Tagesgeld"));
+        QCOMPARE(live.session().currentPlan()->accountName, std::string("Tagesgeld"));
 
         // The column width and the separator shape the grid or the next load, not the plan.
         live.update();
@@ -168,17 +168,17 @@ private Q_SLOTS:
         w.ed_klient->setText(QStringLiteral("1"));
         w.ed_iban->setText(QStringLiteral("6"));
         live.update();
-        QCOMPARE(live.plan(), nullptr);
-        QCOMPARE(live.error(),
+        QCOMPARE(live.session().currentPlan(), nullptr);
+        QCOMPARE(live.session().prepared().error,
                  QStringLiteral("Eintrag in IBAN zu groß, so viele Spalten gibt es nicht"));
         // The numbers as typed stay known, for the headings.
-        QCOMPARE(live.columns()[1], 1);
-        QCOMPARE(live.columns()[2], 6);
+        QCOMPARE(live.session().prepared().plan.columns[1], 1);
+        QCOMPARE(live.session().prepared().plan.columns[2], 6);
 
         w.ed_iban->setText(QStringLiteral("2"));
         live.update();
-        QVERIFY(live.plan() != nullptr);
-        QVERIFY(live.error().isEmpty());
+        QVERIFY(live.session().currentPlan() != nullptr);
+        QVERIFY(live.session().prepared().error.isEmpty());
     }
 };
 

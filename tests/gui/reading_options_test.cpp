@@ -236,13 +236,13 @@ private Q_SLOTS:
         // The plan the grid and the export follow seeks Datenanfang in the stored lines.
         w.ed_startpos->setText(QStringLiteral("Name;Betrag"));
         w.livePlan()->update();
-        QVERIFY(w.livePlan()->plan() != nullptr);
-        QCOMPARE(w.livePlan()->plan()->startRow, std::size_t{1});
-        QVERIFY(!w.livePlan()->plan()->convertAmounts);
+        QVERIFY(w.session().currentPlan() != nullptr);
+        QCOMPARE(w.session().currentPlan()->startRow, std::size_t{1});
+        QVERIFY(!w.session().currentPlan()->convertAmounts);
 
         choose(w, "OptionConvertAmounts"); // no reload needed, but the plan converts
         QCOMPARE(w.loadedColumnCount(), 3);
-        QVERIFY(w.livePlan()->plan()->convertAmounts);
+        QVERIFY(w.session().currentPlan()->convertAmounts);
         w.pop_konten->addItem(QStringLiteral("Giro"));
         w.pop_konten->setCurrentIndex(0);
         const QString target = dir.filePath(QStringLiteral("Vorlagen.txt"));

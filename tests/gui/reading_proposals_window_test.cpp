@@ -270,7 +270,7 @@ private Q_SLOTS:
         // Column 1 can be mapped: the line is its one field.
         type(w, "ed_iban", QStringLiteral("1"));
         w.livePlan()->update();
-        QVERIFY2(w.livePlan()->error().isEmpty(), qPrintable(w.livePlan()->error()));
+        QVERIFY2(w.session().prepared().error.isEmpty(), qPrintable(w.session().prepared().error));
     }
 
 private:
