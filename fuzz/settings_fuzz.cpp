@@ -1,6 +1,7 @@
 // Fuzzing the settings reader: any file content is read, what was read is written as the
 // program writes it on quitting, and reading that again must give the same values.
 #include "conversion/ConversionSettings.h"
+#include "settings/StoredSettings.h"
 #include "text/TextRules.h"
 
 #include "Require.h"

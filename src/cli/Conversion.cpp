@@ -11,6 +11,7 @@
 #include "record_checks/CheckOutcome.h"
 #include "session/ConversionSession.h"
 #include "settings/SettingsFile.h"
+#include "settings/StoredSettings.h"
 #include "template_export/TemplateExport.h"
 
 #include <QDir>

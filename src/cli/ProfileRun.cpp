@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Conversion.h"
-#include "conversion/Profiles.h"
+#include "settings/Profiles.h"
 #include "csv_input/SourceFile.h"
 #include "csv_input/SourceSniffer.h"
 #include "settings/ProfileFiles.h"

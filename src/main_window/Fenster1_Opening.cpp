@@ -5,6 +5,7 @@
 #include "banking_bridge/AccountQuery.h"
 #include "conversion/SavedAccount.h"
 #include "main_window/UserDialogs.h"
+#include "settings/StoredSettings.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 // The "Profile" menu and the line under the file name that tells which profile was applied.
 #include "main_window/Fenster1.h"
 
-#include "conversion/Profiles.h"
+#include "settings/Profiles.h"
 #include "csv_input/SourceSniffer.h"
 #include "main_window/FormLayout.h"
 #include "main_window/LivePlan.h"

@@ -6,6 +6,7 @@
 
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "settings/StoredSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // open files until the new file is partly written, then sends SIGKILL.
 #include "conversion/ConversionSettings.h"
 #include "settings/SettingsFile.h"
+#include "settings/StoredSettings.h"
 #include "template_export/TemplateExport.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "conversion/ConversionSettings.h"
 #include "file_output/FileOutput.h"
 #include "settings/SettingsFile.h"
+#include "settings/StoredSettings.h"
 #include "template_export/TemplateExport.h"
 
 #include "QtPrinters.h"

@@ -1,6 +1,6 @@
 // Profiles: their names, their lines, the table between them and a conversion's settings,
 // broken files, and the choice of a profile by a file's heading line.
-#include "conversion/Profiles.h"
+#include "settings/Profiles.h"
 #include "csv_input/SourceLoader.h"
 #include "settings/ProfileFiles.h"
 

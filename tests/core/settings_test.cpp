@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "settings/StoredSettings.h"
 
 #include <gtest/gtest.h>
 

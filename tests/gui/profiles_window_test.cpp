@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
-#include "conversion/Profiles.h"
+#include "settings/Profiles.h"
 #include "main_window/Fenster1.h"
 #include "settings/ProfileFiles.h"
 

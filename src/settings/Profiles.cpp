@@ -1,4 +1,4 @@
-#include "conversion/Profiles.h"
+#include "settings/Profiles.h"
 
 #include "csv_input/SourceLoader.h"
 #include "csv_input/SourceSniffer.h"
