@@ -19,6 +19,10 @@
 #include <QtTest>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::button;
+using zaldora::testing::combo;
+using zaldora::testing::field;
+using zaldora::testing::grid;
 using zaldora::testing::ScriptedWorld;
 using zaldora::testing::shownCaption;
 
@@ -333,21 +337,21 @@ private Q_SLOTS:
         const QStringList encodings{"ISOLatin1", "MacRoman",  "UTF-8",
                                     "UTF-16",    "DOSLatin1", "WindowsANSI"};
         QStringList rows;
-        for (int i = 0; i < w.pop_Encoding->count(); ++i)
-            rows.append(w.pop_Encoding->itemText(i));
+        for (int i = 0; i < combo(w, "pop_Encoding")->count(); ++i)
+            rows.append(combo(w, "pop_Encoding")->itemText(i));
         QCOMPARE(rows, encodings);
-        QCOMPARE(w.pop_Encoding->currentIndex(), 0);
-        QCOMPARE(w.pop_konten->count(), 0);
-        QCOMPARE(w.pop_konten->currentIndex(), -1);
+        QCOMPARE(combo(w, "pop_Encoding")->currentIndex(), 0);
+        QCOMPARE(combo(w, "pop_konten")->count(), 0);
+        QCOMPARE(combo(w, "pop_konten")->currentIndex(), -1);
 
-        auto* model = w.Listbox1->model();
+        auto* model = grid(w)->model();
         QCOMPARE(model->columnCount(), 1);
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString());
-        QVERIFY(w.Listbox1->horizontalHeader()->isVisible() || !w.isVisible());
-        QCOMPARE(w.Listbox1->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(w.Listbox1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-        QVERIFY(!w.Listbox1->isSortingEnabled());
+        QVERIFY(grid(w)->horizontalHeader()->isVisible() || !w.isVisible());
+        QCOMPARE(grid(w)->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(grid(w)->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        QVERIFY(!grid(w)->isSortingEnabled());
 
         for (auto* button : w.formArea()->findChildren<QPushButton*>()) {
             QVERIFY2(!button->isDefault() && !button->autoDefault(),
@@ -370,7 +374,7 @@ private Q_SLOTS:
         for (auto* button : w.formArea()->findChildren<QPushButton*>())
             QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
         QStringList order;
-        QWidget* start = w.ed_vorlage;
+        QWidget* start = field(w, "ed_vorlage");
         QWidget* current = start;
         do {
             if (current->parentWidget() == w.formArea() && (current->focusPolicy() & Qt::TabFocus))
@@ -386,18 +390,18 @@ private Q_SLOTS:
         MainWindow w(world.services());
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.ed_separator->setFocus();
-        QTRY_VERIFY(w.ed_separator->hasFocus());
-        QTest::keyClick(w.ed_separator, Qt::Key_Tab);
-        QTRY_VERIFY(w.Listbox1->hasFocus());
-        QCOMPARE(w.ed_separator->text(), QStringLiteral(";"));
+        field(w, "ed_separator")->setFocus();
+        QTRY_VERIFY(field(w, "ed_separator")->hasFocus());
+        QTest::keyClick(field(w, "ed_separator"), Qt::Key_Tab);
+        QTRY_VERIFY(grid(w)->hasFocus());
+        QCOMPARE(field(w, "ed_separator")->text(), QStringLiteral(";"));
     }
 
     void endeAsksToQuitWithExitCodeZero()
     {
         ScriptedWorld world;
         MainWindow w(world.services());
-        QTest::mouseClick(w.btn_quit, Qt::LeftButton);
+        QTest::mouseClick(button(w, "btn_quit"), Qt::LeftButton);
         QCOMPARE(world.quitRequests, 1);
         QCOMPARE(world.exitCode, std::optional<int>(0));
     }
