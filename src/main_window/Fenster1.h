@@ -91,7 +91,7 @@ public:
     void cancelLoad();
 
     // The twelve mapping fields in record order: Vorlage first, Creditor-ID last.
-    std::array<QLineEdit*, fieldCount> mappingFields() const;
+    std::array<QLineEdit*, fieldCount> mappingFields() const { return m_fields; }
 
     // The form's values as one conversion's settings, and back.
     ConversionSettings formSettings() const;
@@ -157,6 +157,7 @@ protected:
 private:
     // ---- Controls, in the order they are created -------------------------------------
     // Code outside the window finds them by their object names, which are these names.
+    // After them come the field rows: each mapping field's text field and its label.
     QPushButton* btn_quit = nullptr;
     QPushButton* btn_save = nullptr;
     QPushButton* btn_datei = nullptr;
@@ -165,25 +166,7 @@ private:
     QLabel* StaticText3 = nullptr;
     QLabel* StaticText5 = nullptr;
     QTableView* Listbox1 = nullptr;
-    QLineEdit* ed_vorlage = nullptr;
-    QLabel* Label1 = nullptr;
     QLabel* StaticText11 = nullptr;
-    QLineEdit* ed_klient = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* ed_bic = nullptr;
-    QLineEdit* ed_betreff = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* ed_typ = nullptr;
-    QLabel* Label5 = nullptr;
-    QLineEdit* ed_betrag = nullptr;
-    QLabel* Label6 = nullptr;
-    QLineEdit* ed_end2end = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLineEdit* ed_mandref = nullptr;
-    QLineEdit* ed_manddatum = nullptr;
-    QLabel* Label9 = nullptr;
     QLineEdit* ed_separator = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* StaticText51 = nullptr;
@@ -196,13 +179,9 @@ private:
     QPushButton* PushButton1 = nullptr;
     QLabel* StaticText21 = nullptr;
     QComboBox* pop_Encoding = nullptr;
-    QLineEdit* ed_iban = nullptr;
-    QLabel* Label14 = nullptr;
     QComboBox* pop_konten = nullptr;
-    QLineEdit* ed_folge = nullptr;
-    QLabel* Label16 = nullptr;
-    QLineEdit* ed_creditorid = nullptr;
-    QLabel* Label17 = nullptr;
+    // The mapping fields' text fields in record order.
+    std::array<QLineEdit*, fieldCount> m_fields{};
 
     void AttachMenuBar();
     void createControls();
