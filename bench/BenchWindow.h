@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,19 @@ private:
         void end() override {}
     } wait;
 };
+
+// The window's control called `name` (its form name, e.g. "ed_startpos"); with none of that
+// name and type the benchmark ends here.
+template <typename Control>
+Control& control(const Fenster1& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        std::fprintf(stderr, "no control named %s\n", name);
+        std::abort();
+    }
+    return *found;
+}
 
 // Lets the window take its background load's news until the load has ended.
 inline void waitForLoad(Fenster1& window)

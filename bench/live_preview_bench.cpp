@@ -56,7 +56,7 @@ struct LoadedWindow {
         dialogs.file = dir.filePath(QStringLiteral("utf8.csv"));
         zaldora::bench::writeBenchmarkFile(dialogs.file, false);
         window = std::make_unique<Fenster1>(quietServices(dialogs));
-        window->pop_Encoding->setCurrentIndex(2);
+        zaldora::bench::control<QComboBox>(*window, "pop_Encoding").setCurrentIndex(2);
         window->resize(1200, 900);
         window->show();
         window->btn_datei_Action();
@@ -100,10 +100,11 @@ void LivePlanUpdate(benchmark::State& state)
 {
     Fenster1& window = *loaded().window;
     LivePlan& live = *window.livePlan();
+    QLineEdit& startpos = zaldora::bench::control<QLineEdit>(window, "ed_startpos");
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.ed_startpos->setText(QString::fromUtf8(markers[turn++ % 2]));
+        startpos.setText(QString::fromUtf8(markers[turn++ % 2]));
         state.ResumeTiming();
         live.update();
     }
@@ -117,11 +118,12 @@ void LivePlanKeystrokeToChanged(benchmark::State& state)
 {
     Fenster1& window = *loaded().window;
     LivePlan& live = *window.livePlan();
+    QLineEdit& startpos = zaldora::bench::control<QLineEdit>(window, "ed_startpos");
     int turn = 0;
     for (auto _ : state) {
         // Another text than the one in the field, so that the field does change.
         QString marker = QString::fromUtf8(markers[turn++ % 2]);
-        if (marker == window.ed_startpos->text())
+        if (marker == startpos.text())
             marker = QString::fromUtf8(markers[turn++ % 2]);
         QEventLoop wait;
         bool changed = false;
@@ -132,7 +134,7 @@ void LivePlanKeystrokeToChanged(benchmark::State& state)
         QTimer::singleShot(2000, &wait, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
-        window.ed_startpos->setText(marker);
+        startpos.setText(marker);
         wait.exec();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         QObject::disconnect(done);
@@ -181,7 +183,7 @@ BENCHMARK(GridScreenful)->Unit(benchmark::kMillisecond);
 void GridScrollPage(benchmark::State& state)
 {
     Fenster1& window = *loaded().window;
-    QTableView& grid = *window.Listbox1;
+    auto& grid = zaldora::bench::control<QTableView>(window, "Listbox1");
     QScrollBar& bar = *grid.verticalScrollBar();
     for (auto _ : state) {
         bar.setValue((bar.value() + bar.pageStep()) % bar.maximum());
@@ -196,7 +198,7 @@ BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 // heading: a timer due every 5 ms notes the largest gap between its calls.
 void UiThreadLongestBlockWhileTyping(benchmark::State& state)
 {
-    Fenster1& window = *loaded().window;
+    QLineEdit& startpos = zaldora::bench::control<QLineEdit>(*loaded().window, "ed_startpos");
     double longest = 0;
     for (auto _ : state) {
         QElapsedTimer since;
@@ -204,7 +206,7 @@ void UiThreadLongestBlockWhileTyping(benchmark::State& state)
         QTimer ticks;
         ticks.setInterval(5);
         QObject::connect(&ticks, &QTimer::timeout, [&] { gap = std::max(gap, since.restart()); });
-        window.ed_startpos->clear();
+        startpos.clear();
         QApplication::processEvents();
         since.start();
         ticks.start();
@@ -212,7 +214,7 @@ void UiThreadLongestBlockWhileTyping(benchmark::State& state)
         all.start();
         const QString typed = QStringLiteral("Konto");
         for (int i = 1; i <= typed.size(); ++i) {
-            window.ed_startpos->setText(typed.left(i));
+            startpos.setText(typed.left(i));
             QEventLoop pause;
             QTimer::singleShot(120, &pause, &QEventLoop::quit);
             pause.exec();

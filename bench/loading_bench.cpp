@@ -42,6 +42,7 @@
 
 namespace {
 
+using zaldora::bench::control;
 using zaldora::bench::lineCount;
 using zaldora::bench::NoDialogs;
 using zaldora::bench::quietServices;
@@ -186,7 +187,8 @@ void windowLoad(benchmark::State& state, bool latin1)
     NoDialogs dialogs;
     dialogs.file = latin1 ? inputs().latin1 : inputs().utf8;
     zaldora::Fenster1 window(quietServices(dialogs));
-    window.pop_Encoding->setCurrentIndex(latin1 ? 0 : 2);
+    control<QComboBox>(window, "pop_Encoding").setCurrentIndex(latin1 ? 0 : 2);
+    QWidget& viewport = *control<QTableView>(window, "Listbox1").viewport();
     window.show();
     QApplication::processEvents();
     double wholeMs = 0;
@@ -198,7 +200,7 @@ void windowLoad(benchmark::State& state, bool latin1)
         window.btn_datei_Action();
         while (window.loadRunning() && window.gridModel()->shownLines() == &window.loadedLines())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        window.Listbox1->viewport()->repaint();
+        viewport.repaint();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         waitForLoad(window);
         wholeMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -247,7 +249,7 @@ void windowLoadWhileTyping(benchmark::State& state, bool latin1)
     NoDialogs dialogs;
     dialogs.file = latin1 ? inputs().latin1 : inputs().utf8;
     zaldora::Fenster1 window(quietServices(dialogs));
-    window.pop_Encoding->setCurrentIndex(latin1 ? 0 : 2);
+    control<QComboBox>(window, "pop_Encoding").setCurrentIndex(latin1 ? 0 : 2);
     window.resize(1200, 900);
     window.show();
     for (int i = 0; i < 6; ++i)
@@ -257,9 +259,10 @@ void windowLoadWhileTyping(benchmark::State& state, bool latin1)
     QTimer user;
     user.setInterval(40);
     int turn = 0;
+    QLineEdit& betrag = control<QLineEdit>(window, "ed_betrag");
+    QScrollBar* bar = control<QTableView>(window, "Listbox1").verticalScrollBar();
     QObject::connect(&user, &QTimer::timeout, [&] {
-        window.ed_betrag->setText(QString::number(5 + turn % 2));
-        QScrollBar* bar = window.Listbox1->verticalScrollBar();
+        betrag.setText(QString::number(5 + turn % 2));
         bar->setValue(bar->maximum() > 0 ? (turn * bar->pageStep()) % bar->maximum() : 0);
         ++turn;
     });

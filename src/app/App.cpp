@@ -48,8 +48,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     speakGerman(*this);
     // The menu bar exists before any window and is the application's menu bar.
     ::Menü();
-    Menü::bindApplicationHandler(QStringLiteral("AboutMenue"), this,
-                                 [this] { return _AboutMenue_Action(); });
+    Menü::bindApplicationHandler(MenuCommand::About, this, [this] { return _AboutMenue_Action(); });
 }
 
 bool App::_AboutMenue_Action()

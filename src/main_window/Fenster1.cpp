@@ -21,6 +21,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -68,423 +71,133 @@ constexpr const char* instructionText =
      "einstellen, für das die Vorlagen gelten sollen und dann auf \"Vorlagendatei speichern\" "
      "klicken. Die erzeugte Datei dann in Zaldora über Ablage/Importieren/Vorlagen importieren.");
 
-// The form's controls in the order they are created, each with the member that holds it.
-// Sizes and places are in points of the design size; a font size of 0 keeps the system's.
-using ControlSlot =
-    std::variant<QPushButton * Fenster1::*, QLabel * Fenster1::*, QLineEdit * Fenster1::*,
-                 QComboBox * Fenster1::*, QTableView * Fenster1::*>;
-
 enum class Text { Left, Right, MultiLine };
 
-struct ControlRow {
-    ControlSlot slot;
-    const char* name;
+// How a control of the form looks and where it stands. Sizes and places are in points of the
+// design size; a font size of 0 keeps the system's.
+struct ControlLook {
+    std::string_view name;
     QRect rect;
     unsigned edges;
-    int tabIndex;
+    int tabIndex; // its place in the keyboard order, should it take the focus
     // A text field's first content, or a caption; a button's is written with its mnemonic
     // marker ("&Ende"), which the platform may not show.
     const char* text;
     int fontSize;
     Text textStyle;
-    const char* toolTip; // a mapping field's comes from the field table
+    std::string_view toolTip; // empty: none
 };
 
-const ControlRow controlRows[] = {
-    {&Fenster1::btn_quit,
-     "btn_quit",
-     {740, 526, 69, 20},
-     RightBottom,
-     0,
-     "&Ende",
-     12,
-     Text::Left,
-     "Beendet das Programm"},
-    {&Fenster1::btn_save,
-     "btn_save",
-     {541, 526, 178, 20},
-     RightBottom,
-     1,
-     "&Vorlagendatei speichern",
-     12,
-     Text::Left,
-     "Damit werden die Buchungen an Zaldora übertragen und in die Kontenmappe importiert."},
-    {&Fenster1::btn_datei,
-     "btn_datei",
-     {19, 231, 146, 20},
-     LockNone,
-     2,
-     "&CSV-Datei auswählen",
-     12,
-     Text::Left,
-     "Hiermit können Sie die zu importierende Datei auswählen."},
-    {&Fenster1::StaticText1,
-     "StaticText1",
-     {20, 14, 353, 20},
-     LockNone,
-     3,
-     "Import von Vorlagen nach Zaldora (ab 6.0.3)",
-     12,
-     Text::Left,
-     nullptr},
-    {&Fenster1::StaticText2,
-     "StaticText2",
-     {20, 199, 231, 20},
-     LockNone,
-     5,
-     "Auftrags&konto in Zaldora Kontenmappe:",
-     12,
-     Text::Left,
-     nullptr},
-    {&Fenster1::StaticText3,
-     "StaticText3",
-     {178, 179, 253, 20},
-     LockNone,
-     6,
-     "",
-     12,
-     Text::Left,
-     nullptr},
-    {&Fenster1::StaticText5,
-     "StaticText5",
-     {19, 35, 261, 109},
-     LockNone,
-     8,
-     instructionText,
-     9,
-     Text::MultiLine,
-     nullptr},
-    {&Fenster1::Listbox1,
-     "Listbox1",
-     {19, 276, 790, 208},
-     AllEdges,
-     12,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::ed_vorlage,
-     "ed_vorlage",
+// The form's controls apart from the field rows, in the order they are created, each with the
+// member that holds it.
+using ControlSlot =
+    std::variant<QPushButton * Fenster1::*, QLabel * Fenster1::*, QLineEdit * Fenster1::*,
+                 QComboBox * Fenster1::*, QTableView * Fenster1::*>;
+
+struct ControlRow {
+    ControlSlot slot;
+    ControlLook look;
+};
+
+// A mapping field's row of the form: its text field, called and described as the field table
+// says, and to its left the label that names it, keeping to the form's top right corner.
+struct FieldRow {
+    Field field;
+    QRect fieldRect;
+    unsigned fieldEdges;
+    int tabIndex; // in the keyboard order; Creditor-ID's comes after the popups
+    const char* labelName;
+    const char* caption; // with the field's mnemonic marker
+    QRect labelRect;
+};
+
+// In record order, as the field table.
+constexpr std::array<FieldRow, fieldCount> fieldRows = {{
+    {Field::Vorlagenname,
      {490, 36, 68, 22},
      TopRight,
      0,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::Label1,
      "Label1",
-     {372, 36, 115, 20},
-     TopRight,
-     11,
      "Vorlagenna&me(*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::StaticText11,
-     "StaticText11",
-     {348, 14, 353, 20},
+     {372, 36, 115, 20}},
+    {Field::Klientenname,
+     {490, 60, 68, 22},
      TopRight,
-     12,
-     "Hier die Spaltennummern eintragen:",
-     12,
-     Text::Left,
-     nullptr},
-    {&Fenster1::ed_klient, "ed_klient", {490, 60, 68, 22}, TopRight, 1, "", 0, Text::Left, nullptr},
-    {&Fenster1::Label2,
+     1,
      "Label2",
-     {385, 61, 100, 20},
-     TopRight,
-     14,
      "&Klientenname:",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::Label3,
-     "Label3",
-     {366, 108, 119, 20},
-     TopRight,
-     15,
-     "BIC/B&LZ (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::ed_bic, "ed_bic", {490, 107, 68, 22}, TopRight, 3, "", 0, Text::Left, nullptr},
-    {&Fenster1::ed_betreff,
-     "ed_betreff",
+     {385, 61, 100, 20}},
+    {Field::Iban, {490, 83, 68, 22}, TopRight, 2, "Label14", "&IBAN:", {344, 84, 141, 20}},
+    {Field::Bic, {490, 107, 68, 22}, TopRight, 3, "Label3", "BIC/B&LZ (*):", {366, 108, 119, 20}},
+    {Field::Betreff,
      {490, 131, 68, 22},
      TopRight,
      4,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::Label4,
      "Label4",
-     {415, 132, 70, 20},
-     TopRight,
-     18,
      "Betre&ff (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::ed_typ, "ed_typ", {731, 35, 68, 22}, TopRight, 6, "", 0, Text::Left, nullptr},
-    {&Fenster1::Label5,
-     "Label5",
-     {637, 37, 91, 20},
-     TopRight,
-     20,
-     "T&yp (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::ed_betrag,
-     "ed_betrag",
-     {490, 155, 68, 22},
-     TopRight,
-     5,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::Label6,
-     "Label6",
-     {417, 156, 70, 20},
-     TopRight,
-     22,
-     "Betra&g (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::ed_end2end,
-     "ed_end2end",
+     {415, 132, 70, 20}},
+    {Field::Betrag, {490, 155, 68, 22}, TopRight, 5, "Label6", "Betra&g (*):", {417, 156, 70, 20}},
+    {Field::Typ, {731, 35, 68, 22}, TopRight, 6, "Label5", "T&yp (*):", {637, 37, 91, 20}},
+    {Field::End2EndId,
      {731, 59, 68, 22},
      TopRight,
      7,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::Label7,
      "Label7",
-     {614, 61, 114, 20},
-     TopRight,
-     24,
      "End&2End-ID (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::Label8,
-     "Label8",
-     {578, 85, 150, 20},
-     TopRight,
-     25,
-     "Mandats-Referen&z (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::ed_mandref,
-     "ed_mandref",
+     {614, 61, 114, 20}},
+    {Field::MandatsReferenz,
      {731, 83, 68, 22},
      LockRight,
      8,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::ed_manddatum,
-     "ed_manddatum",
+     "Label8",
+     "Mandats-Referen&z (*):",
+     {578, 85, 150, 20}},
+    {Field::MandatsDatum,
      {731, 107, 68, 22},
      TopRight,
      9,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::Label9,
      "Label9",
-     {588, 109, 140, 20},
-     TopRight,
-     28,
      "Mandats-Dat&um (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::ed_separator,
-     "ed_separator",
-     {731, 187, 68, 22},
+     {588, 109, 140, 20}},
+    {Field::Lastschriftfolge,
+     {731, 131, 68, 22},
      TopRight,
-     11,
-     ";",
-     0,
-     Text::Left,
-     "Trennzeichen"},
-    {&Fenster1::Label10,
-     "Label10",
-     {637, 187, 91, 20},
-     TopRight,
-     30,
-     "Trennzeic&hen:",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::StaticText51,
-     "StaticText51",
-     {731, 209, 88, 27},
-     TopRight,
-     31,
-     "", // how to type a backslash here: set once the controls exist, per platform
-     9,
-     Text::MultiLine,
-     nullptr},
-    {&Fenster1::ed_startpos,
-     "ed_startpos",
-     {249, 496, 59, 22},
-     LeftBottom,
-     14,
-     "",
-     0,
-     Text::Left,
-     "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst beachtet werden "
-     "soll.\nAlle Zeichen vor dem Vorkommen dieser Zeichenkette werden ignoriert.\n"
-     "Die letzte Zeile, die den Text enthält, gilt als Überschrift; umgewandelt werden die Zeilen "
-     "danach.\nGroß- und Kleinschreibung zählen."},
-    {&Fenster1::Label11,
-     "Label11",
-     {161, 496, 90, 20},
-     LeftBottom,
-     33,
-     "Date&nanfang:",
-     0,
-     Text::Left,
-     "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst beachtet werden "
-     "soll. Alle Zeichen vor dem Vorkommen dieser Zeichenkette werden ignoriert."},
-    {&Fenster1::ed_ignore,
-     "ed_ignore",
-     {92, 496, 54, 22},
-     LeftBottom,
-     13,
-     "",
-     0,
-     Text::Left,
-     "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll.\n"
-     "Jede Zeile, die den Text enthält, ergibt keine Vorlage.\nGroß- und Kleinschreibung zählen."},
-    {&Fenster1::Label12,
-     "Label12",
-     {20, 496, 70, 20},
-     LeftBottom,
-     35,
-     "&Ignorieren:",
-     0,
-     Text::Left,
-     "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll."},
-    {&Fenster1::ed_breite,
-     "ed_breite",
-     {413, 496, 52, 22},
-     LeftBottom,
-     15,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::Label13,
-     "Label13",
-     {324, 496, 90, 20},
-     LeftBottom,
-     37,
-     "Spal&tenbreite:",
-     0,
-     Text::Left,
-     "Hier kann man festlegen, wie breit jede Spalte nach dem Einladen angezeigt werden soll."},
-    {&Fenster1::PushButton1,
-     "PushButton1",
-     {650, 244, 159, 20},
-     LeftTop,
-     39,
-     "&Datei erneut einlesen",
-     0,
-     Text::Left,
-     "Datei erneut einlesen"},
-    {&Fenster1::StaticText21,
-     "StaticText21",
-     {372, 245, 68, 20},
-     LockNone,
-     41,
-     "E&ncoding:",
-     12,
-     Text::Left,
-     "Hier kann festgelegt werden, in welchem Encoding die Importdatei vorliegt."},
-    {&Fenster1::pop_Encoding,
-     "pop_Encoding",
-     {438, 243, 187, 20},
-     LeftTop,
-     42,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::ed_iban, "ed_iban", {490, 83, 68, 22}, TopRight, 2, "", 0, Text::Left, nullptr},
-    {&Fenster1::Label14,
-     "Label14",
-     {344, 84, 141, 20},
-     TopRight,
-     44,
-     "&IBAN:",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::pop_konten,
-     "pop_konten",
-     {257, 197, 240, 20},
-     LeftTop,
-     48,
-     "",
-     0,
-     Text::Left,
-     "Hier kann das Konto aus der geöffneten Zaldora-Kontenmappe ausgewählt werden, in das "
-     "importiert werden soll."},
-    {&Fenster1::ed_folge, "ed_folge", {731, 131, 68, 22}, TopRight, 10, "", 0, Text::Left, nullptr},
-    {&Fenster1::Label16,
+     10,
      "Label16",
-     {594, 132, 134, 20},
-     TopRight,
-     50,
      "Last&schriftfolge (*):",
-     0,
-     Text::Right,
-     nullptr},
-    {&Fenster1::ed_creditorid,
-     "ed_creditorid",
+     {594, 132, 134, 20}},
+    {Field::CreditorId,
      {731, 155, 68, 22},
      TopRight,
      51,
-     "",
-     0,
-     Text::Left,
-     nullptr},
-    {&Fenster1::Label17,
      "Label17",
-     {594, 156, 134, 20},
-     TopRight,
-     52,
      "Credi&tor-ID (*):",
-     0,
-     Text::Right,
-     nullptr},
-};
+     {594, 156, 134, 20}},
+}};
 
-// Each field and popup with the label that names it. The label is its buddy: a screen
-// reader names the control by it, and off macOS Alt with the label's underlined letter moves
-// there. The letters avoid those of the buttons and menus (A, B, C, D, E, O, P, V); where two
-// labels share one, pressing it again goes on to the next.
-constexpr std::pair<const char*, const char*> labelBuddies[] = {
-    {"Label1", "ed_vorlage"},     {"Label2", "ed_klient"},        {"Label14", "ed_iban"},
-    {"Label3", "ed_bic"},         {"Label4", "ed_betreff"},       {"Label6", "ed_betrag"},
-    {"Label5", "ed_typ"},         {"Label7", "ed_end2end"},       {"Label8", "ed_mandref"},
-    {"Label9", "ed_manddatum"},   {"Label16", "ed_folge"},        {"Label17", "ed_creditorid"},
-    {"Label10", "ed_separator"},  {"Label12", "ed_ignore"},       {"Label11", "ed_startpos"},
-    {"Label13", "ed_breite"},     {"StaticText21", "pop_Encoding"}, {"StaticText2", "pop_konten"},
-};
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < fieldCount; ++i) {
+            if (indexOf(fieldRows[i].field) != i)
+                return false;
+        }
+        return true;
+    }(),
+    "the field rows follow the field table");
+
+// A label names the control it stands for: it is the control's buddy, so that a screen reader
+// names the control by it, and off macOS Alt with the label's underlined letter moves there.
+// The letters avoid those of the buttons and menus (A, B, C, D, E, O, P, V); where two labels
+// share one, pressing it again goes on to the next, in the order the labels were given theirs.
+void nameByLabel(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    // Set outright, so that every platform's bridge reads it: some name a popup by the row it
+    // shows.
+    QString name = label->text();
+    name.remove(QLatin1Char('&'));
+    control->setAccessibleName(name);
+}
 
 // A multi-line label keeps its box as well: its font steps down until every line fits its
 // width and all lines its height, so that no line wraps or is cut off.
@@ -508,9 +221,9 @@ void fitMultiLineLabel(QLabel* label)
     }
 }
 
-QPushButton* makeControl(const ControlRow& row, QWidget* form, QPushButton* Fenster1::*)
+QPushButton* makeControl(const ControlLook& look, QWidget* form, std::type_identity<QPushButton>)
 {
-    auto* control = new QPushButton(platformCaption(QString::fromUtf8(row.text)), form);
+    auto* control = new QPushButton(platformCaption(QString::fromUtf8(look.text)), form);
     control->setAutoDefault(false);
     control->setDefault(false);
     // As on macOS, buttons stay out of the Tab chain and a click leaves the focus where the
@@ -519,12 +232,12 @@ QPushButton* makeControl(const ControlRow& row, QWidget* form, QPushButton* Fens
     return control;
 }
 
-QLabel* makeControl(const ControlRow& row, QWidget* form, QLabel* Fenster1::*)
+QLabel* makeControl(const ControlLook& look, QWidget* form, std::type_identity<QLabel>)
 {
     // A label that names a field carries the field's mnemonic marker.
-    auto* control = new QLabel(platformCaption(QString::fromUtf8(row.text)), form);
+    auto* control = new QLabel(platformCaption(QString::fromUtf8(look.text)), form);
     control->setTextInteractionFlags(Qt::NoTextInteraction);
-    switch (row.textStyle) {
+    switch (look.textStyle) {
     case Text::Left:
         control->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         break;
@@ -539,14 +252,14 @@ QLabel* makeControl(const ControlRow& row, QWidget* form, QLabel* Fenster1::*)
     return control;
 }
 
-QLineEdit* makeControl(const ControlRow& row, QWidget* form, QLineEdit* Fenster1::*)
+QLineEdit* makeControl(const ControlLook& look, QWidget* form, std::type_identity<QLineEdit>)
 {
-    auto* control = new QLineEdit(QString::fromUtf8(row.text), form);
+    auto* control = new QLineEdit(QString::fromUtf8(look.text), form);
     control->setFrame(true);
     return control;
 }
 
-QComboBox* makeControl(const ControlRow&, QWidget* form, QComboBox* Fenster1::*)
+QComboBox* makeControl(const ControlLook&, QWidget* form, std::type_identity<QComboBox>)
 {
     return new QComboBox(form);
 }
@@ -554,7 +267,7 @@ QComboBox* makeControl(const ControlRow&, QWidget* form, QComboBox* Fenster1::*)
 // Space between two rows of the grid's text, in pixels.
 constexpr int rowMargin = 4;
 
-QTableView* makeControl(const ControlRow&, QWidget* form, QTableView* Fenster1::*)
+QTableView* makeControl(const ControlLook&, QWidget* form, std::type_identity<QTableView>)
 {
     auto* grid = new QTableView(form);
     grid->setGridStyle(Qt::DotLine);
@@ -616,45 +329,222 @@ Fenster1::~Fenster1()
 
 void Fenster1::createControls()
 {
+    // In the window, since the table names its private members.
+    static const ControlRow controlRows[] = {
+        {&Fenster1::btn_quit,
+         {"btn_quit",
+          {740, 526, 69, 20},
+          RightBottom,
+          0,
+          "&Ende",
+          12,
+          Text::Left,
+          "Beendet das Programm"}},
+        {&Fenster1::btn_save,
+         {"btn_save",
+          {541, 526, 178, 20},
+          RightBottom,
+          1,
+          "&Vorlagendatei speichern",
+          12,
+          Text::Left,
+          "Damit werden die Buchungen an Zaldora übertragen und in die Kontenmappe importiert."}},
+        {&Fenster1::btn_datei,
+         {"btn_datei",
+          {19, 231, 146, 20},
+          LockNone,
+          2,
+          "&CSV-Datei auswählen",
+          12,
+          Text::Left,
+          "Hiermit können Sie die zu importierende Datei auswählen."}},
+        {&Fenster1::StaticText1,
+         {"StaticText1",
+          {20, 14, 353, 20},
+          LockNone,
+          3,
+          "Import von Vorlagen nach Zaldora (ab 6.0.3)",
+          12,
+          Text::Left,
+          {}}},
+        {&Fenster1::StaticText2,
+         {"StaticText2",
+          {20, 199, 231, 20},
+          LockNone,
+          5,
+          "Auftrags&konto in Zaldora Kontenmappe:",
+          12,
+          Text::Left,
+          {}}},
+        {&Fenster1::StaticText3,
+         {"StaticText3", {178, 179, 253, 20}, LockNone, 6, "", 12, Text::Left, {}}},
+        {&Fenster1::StaticText5,
+         {"StaticText5", {19, 35, 261, 109}, LockNone, 8, instructionText, 9, Text::MultiLine, {}}},
+        {&Fenster1::Listbox1,
+         {"Listbox1", {19, 276, 790, 208}, AllEdges, 12, "", 0, Text::Left, {}}},
+        {&Fenster1::StaticText11,
+         {"StaticText11",
+          {348, 14, 353, 20},
+          TopRight,
+          12,
+          "Hier die Spaltennummern eintragen:",
+          12,
+          Text::Left,
+          {}}},
+        {&Fenster1::ed_separator,
+         {"ed_separator", {731, 187, 68, 22}, TopRight, 11, ";", 0, Text::Left, "Trennzeichen"}},
+        {&Fenster1::Label10,
+         {"Label10", {637, 187, 91, 20}, TopRight, 30, "Trennzeic&hen:", 0, Text::Right, {}}},
+        {&Fenster1::StaticText51,
+         {"StaticText51",
+          {731, 209, 88, 27},
+          TopRight,
+          31,
+          "", // how to type a backslash here: set once the controls exist, per platform
+          9,
+          Text::MultiLine,
+          {}}},
+        {&Fenster1::ed_startpos,
+         {"ed_startpos",
+          {249, 496, 59, 22},
+          LeftBottom,
+          14,
+          "",
+          0,
+          Text::Left,
+          "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst beachtet "
+          "werden "
+          "soll.\nAlle Zeichen vor dem Vorkommen dieser Zeichenkette werden ignoriert.\n"
+          "Die letzte Zeile, die den Text enthält, gilt als Überschrift; umgewandelt werden die "
+          "Zeilen "
+          "danach.\nGroß- und Kleinschreibung zählen."}},
+        {&Fenster1::Label11,
+         {"Label11",
+          {161, 496, 90, 20},
+          LeftBottom,
+          33,
+          "Date&nanfang:",
+          0,
+          Text::Left,
+          "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst beachtet "
+          "werden "
+          "soll. Alle Zeichen vor dem Vorkommen dieser Zeichenkette werden ignoriert."}},
+        {&Fenster1::ed_ignore,
+         {"ed_ignore",
+          {92, 496, 54, 22},
+          LeftBottom,
+          13,
+          "",
+          0,
+          Text::Left,
+          "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll.\n"
+          "Jede Zeile, die den Text enthält, ergibt keine Vorlage.\nGroß- und Kleinschreibung "
+          "zählen."}},
+        {&Fenster1::Label12,
+         {"Label12",
+          {20, 496, 70, 20},
+          LeftBottom,
+          35,
+          "&Ignorieren:",
+          0,
+          Text::Left,
+          "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll."}},
+        {&Fenster1::ed_breite,
+         {"ed_breite", {413, 496, 52, 22}, LeftBottom, 15, "", 0, Text::Left, {}}},
+        {&Fenster1::Label13,
+         {"Label13",
+          {324, 496, 90, 20},
+          LeftBottom,
+          37,
+          "Spal&tenbreite:",
+          0,
+          Text::Left,
+          "Hier kann man festlegen, wie breit jede Spalte nach dem Einladen angezeigt werden "
+          "soll."}},
+        {&Fenster1::PushButton1,
+         {"PushButton1",
+          {650, 244, 159, 20},
+          LeftTop,
+          39,
+          "&Datei erneut einlesen",
+          0,
+          Text::Left,
+          "Datei erneut einlesen"}},
+        {&Fenster1::StaticText21,
+         {"StaticText21",
+          {372, 245, 68, 20},
+          LockNone,
+          41,
+          "E&ncoding:",
+          12,
+          Text::Left,
+          "Hier kann festgelegt werden, in welchem Encoding die Importdatei vorliegt."}},
+        {&Fenster1::pop_Encoding,
+         {"pop_Encoding", {438, 243, 187, 20}, LeftTop, 42, "", 0, Text::Left, {}}},
+        {&Fenster1::pop_konten,
+         {"pop_konten",
+          {257, 197, 240, 20},
+          LeftTop,
+          48,
+          "",
+          0,
+          Text::Left,
+          "Hier kann das Konto aus der geöffneten Zaldora-Kontenmappe ausgewählt werden, in das "
+          "importiert werden soll."}},
+    };
+
     auto* form = static_cast<FormArea*>(centralWidget());
     std::vector<std::pair<int, QWidget*>> keyboardOrder;
+    // Makes the control that `look` describes, as a `Control`.
+    const auto make = [&]<typename Control>(const ControlLook& look,
+                                            std::type_identity<Control> kind) {
+        Control* control = makeControl(look, form, kind);
+        control->setObjectName(
+            QString::fromUtf8(look.name.data(), static_cast<qsizetype>(look.name.size())));
+        setFontSize(control, look.fontSize);
+        form->place(control, look.rect, look.edges);
+        if constexpr (std::is_same_v<Control, QLabel>) {
+            if (!control->wordWrap())
+                fitOneLineLabel(control);
+        }
+        if (!look.toolTip.empty())
+            control->setToolTip(QString::fromUtf8(look.toolTip.data(),
+                                                  static_cast<qsizetype>(look.toolTip.size())));
+        if (control->focusPolicy() != Qt::NoFocus)
+            keyboardOrder.emplace_back(look.tabIndex, control);
+        return control;
+    };
 
     for (const ControlRow& row : controlRows) {
-        QWidget* control = std::visit(
-            [&](auto slot) -> QWidget* {
-                auto* made = makeControl(row, form, slot);
-                this->*slot = made;
-                return made;
+        std::visit(
+            [&]<typename Control>(Control* Fenster1::*slot) {
+                this->*slot = make(row.look, std::type_identity<Control>{});
             },
             row.slot);
-        control->setObjectName(QString::fromUtf8(row.name));
-        setFontSize(control, row.fontSize);
-        form->place(control, row.rect, row.edges);
-        if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && !label->wordWrap())
-            fitOneLineLabel(label);
-        const char* toolTip = row.toolTip;
-        for (const FieldInfo& info : fieldTable) {
-            if (info.control == row.name && !info.toolTip.empty())
-                toolTip = info.toolTip.data();
-        }
-        if (toolTip != nullptr)
-            control->setToolTip(QString::fromUtf8(toolTip));
-        if (control->focusPolicy() != Qt::NoFocus)
-            keyboardOrder.emplace_back(row.tabIndex, control);
+    }
+    std::array<QLabel*, fieldCount> fieldLabels{};
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const FieldRow& row = fieldRows[i];
+        const FieldInfo& info = fieldTable[i];
+        m_fields[i] = make({info.control, row.fieldRect, row.fieldEdges, row.tabIndex, "", 0,
+                            Text::Left, info.toolTip},
+                           std::type_identity<QLineEdit>{});
+        // A label takes no focus: its tab index is not used.
+        fieldLabels[i] =
+            make({row.labelName, row.labelRect, TopRight, 0, row.caption, 0, Text::Right, {}},
+                 std::type_identity<QLabel>{});
     }
 
     if (popupsNeedAccessibleNames())
         nameAccessiblePopupsByPurpose();
-    for (const auto& [labelName, controlName] : labelBuddies) {
-        auto* label = form->findChild<QLabel*>(QString::fromUtf8(labelName));
-        auto* named = form->findChild<QWidget*>(QString::fromUtf8(controlName));
-        label->setBuddy(named);
-        // Set outright, so that every platform's bridge reads it: some name a popup by the
-        // row it shows.
-        QString name = label->text();
-        name.remove(QLatin1Char('&'));
-        named->setAccessibleName(name);
-    }
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        nameByLabel(fieldLabels[i], m_fields[i]);
+    const std::pair<QLabel*, QWidget*> otherLabels[] = {
+        {Label10, ed_separator}, {Label12, ed_ignore},         {Label11, ed_startpos},
+        {Label13, ed_breite},    {StaticText21, pop_Encoding}, {StaticText2, pop_konten},
+    };
+    for (const auto& [label, control] : otherLabels)
+        nameByLabel(label, control);
     Listbox1->setAccessibleName(QStringLiteral("Inhalt der Quelldatei"));
     StaticText51->setText(QStringLiteral("\\t für Tab\n") + backslashKeyHint());
     fitMultiLineLabel(StaticText51);
@@ -707,18 +597,6 @@ void Fenster1::createControls()
     connect(btn_save, &QPushButton::clicked, this, &Fenster1::btn_save_Action);
     connect(btn_datei, &QPushButton::clicked, this, &Fenster1::btn_datei_Action);
     connect(PushButton1, &QPushButton::clicked, this, &Fenster1::PushButton1_Action);
-}
-
-std::array<QLineEdit*, fieldCount> Fenster1::mappingFields() const
-{
-    std::array<QLineEdit*, fieldCount> fields{};
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-        const std::string_view name = fieldTable[i].control;
-        fields[i] = centralWidget()->findChild<QLineEdit*>(
-            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-            Qt::FindDirectChildrenOnly);
-    }
-    return fields;
 }
 
 ConversionSettings Fenster1::formSettings() const

@@ -94,56 +94,8 @@ public:
     // Stops a load running in the background; the file loaded before stays.
     void cancelLoad();
 
-    // ---- Controls, in the order they are created -------------------------------------
-    QPushButton* btn_quit = nullptr;
-    QPushButton* btn_save = nullptr;
-    QPushButton* btn_datei = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* StaticText5 = nullptr;
-    QTableView* Listbox1 = nullptr;
-    QLineEdit* ed_vorlage = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* StaticText11 = nullptr;
-    QLineEdit* ed_klient = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* ed_bic = nullptr;
-    QLineEdit* ed_betreff = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* ed_typ = nullptr;
-    QLabel* Label5 = nullptr;
-    QLineEdit* ed_betrag = nullptr;
-    QLabel* Label6 = nullptr;
-    QLineEdit* ed_end2end = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLineEdit* ed_mandref = nullptr;
-    QLineEdit* ed_manddatum = nullptr;
-    QLabel* Label9 = nullptr;
-    QLineEdit* ed_separator = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* StaticText51 = nullptr;
-    QLineEdit* ed_startpos = nullptr;
-    QLabel* Label11 = nullptr;
-    QLineEdit* ed_ignore = nullptr;
-    QLabel* Label12 = nullptr;
-    QLineEdit* ed_breite = nullptr;
-    QLabel* Label13 = nullptr;
-    QPushButton* PushButton1 = nullptr;
-    QLabel* StaticText21 = nullptr;
-    QComboBox* pop_Encoding = nullptr;
-    QLineEdit* ed_iban = nullptr;
-    QLabel* Label14 = nullptr;
-    QComboBox* pop_konten = nullptr;
-    QLineEdit* ed_folge = nullptr;
-    QLabel* Label16 = nullptr;
-    QLineEdit* ed_creditorid = nullptr;
-    QLabel* Label17 = nullptr;
-
     // The twelve mapping fields in record order: Vorlage first, Creditor-ID last.
-    std::array<QLineEdit*, fieldCount> mappingFields() const;
+    std::array<QLineEdit*, fieldCount> mappingFields() const { return m_fields; }
 
     // The form's values as one conversion's settings, and back.
     ConversionSettings formSettings() const;
@@ -209,6 +161,34 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // ---- Controls, in the order they are created -------------------------------------
+    // Code outside the window finds them by their object names, which are these names.
+    // After them come the field rows: each mapping field's text field and its label.
+    QPushButton* btn_quit = nullptr;
+    QPushButton* btn_save = nullptr;
+    QPushButton* btn_datei = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QTableView* Listbox1 = nullptr;
+    QLabel* StaticText11 = nullptr;
+    QLineEdit* ed_separator = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* StaticText51 = nullptr;
+    QLineEdit* ed_startpos = nullptr;
+    QLabel* Label11 = nullptr;
+    QLineEdit* ed_ignore = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* ed_breite = nullptr;
+    QLabel* Label13 = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QLabel* StaticText21 = nullptr;
+    QComboBox* pop_Encoding = nullptr;
+    QComboBox* pop_konten = nullptr;
+    // The mapping fields' text fields in record order.
+    std::array<QLineEdit*, fieldCount> m_fields{};
+
     void AttachMenuBar();
     void createControls();
     void connectGridHeadings();

@@ -27,23 +27,21 @@ void Fenster1::AttachMenuBar() { setMenuBar(::Menü()); }
 
 void Fenster1::AddMenuHandlers()
 {
+    const std::pair<MenuCommand, bool (Fenster1::*)()> handlers[] = {
+        {MenuCommand::Open, &Fenster1::_AblageÖffnen_Action},
+        {MenuCommand::Preview, &Fenster1::_AblageVorschau_Action},
+        {MenuCommand::Quit, &Fenster1::_FileQuit_Action},
+        {MenuCommand::SaveProfile, &Fenster1::ProfileSave_Action},
+        {MenuCommand::AutoProfile, &Fenster1::ProfileAuto_Action},
+        {MenuCommand::ProposeMapping, &Fenster1::EditProposeMapping_Action},
+    };
     // The items are looked up in this window's own bar, so the handlers run for this window.
-    bindMenuHandler(menuBar(), QStringLiteral("AblageÖffnen"), this,
-                    [this] { return _AblageÖffnen_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("AblageVorschau"), this,
-                    [this] { return _AblageVorschau_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("FileQuit"), this,
-                    [this] { return _FileQuit_Action(); });
+    for (const auto& [command, handler] : handlers)
+        bindMenuHandler(menuBar(), command, this, [this, handler] { return (this->*handler)(); });
     for (std::size_t row = 0; row < readingOptions.size(); ++row) {
         bindMenuHandler(menuBar(), itemName(readingOptions[row]), this,
                         [this, row] { return readingOptionChosen(row); });
     }
-    bindMenuHandler(menuBar(), QStringLiteral("ProfileSave"), this,
-                    [this] { return ProfileSave_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("ProfileAuto"), this,
-                    [this] { return ProfileAuto_Action(); });
-    bindMenuHandler(menuBar(), QStringLiteral("EditProposeMapping"), this,
-                    [this] { return EditProposeMapping_Action(); });
 
     for (QAction* menuAction : menuBar()->actions()) {
         if (QMenu* menu = menuAction->menu())
@@ -56,15 +54,7 @@ void Fenster1::AddMenuHandlers()
 
 void Fenster1::EnableMenuItems()
 {
-    for (const char* name : {"AblageÖffnen", "AblageVorschau", "FileQuit", "AboutMenue",
-                             "ProfileSave", "ProfileAuto", "EditProposeMapping"}) {
-        if (QAction* item = menuItem(menuBar(), QString::fromUtf8(name)))
-            item->setEnabled(true);
-    }
-    for (const ReadingOption& option : readingOptions) {
-        if (QAction* item = menuItem(menuBar(), itemName(option)))
-            item->setEnabled(true);
-    }
+    enableAutoEnabledItems(menuBar());
     // The bar passes to a window opened later; the marks show this window's options.
     showReadingOptions();
 }
@@ -75,7 +65,7 @@ void Fenster1::showReadingOptions()
         if (QAction* item = menuItem(menuBar(), itemName(option)))
             item->setChecked(m_options.*option.member);
     }
-    if (QAction* item = menuItem(menuBar(), QStringLiteral("ProfileAuto")))
+    if (QAction* item = menuItem(menuBar(), MenuCommand::AutoProfile))
         item->setChecked(m_autoProfile);
 }
 

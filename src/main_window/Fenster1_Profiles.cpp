@@ -50,9 +50,9 @@ void Fenster1::createProfileNote()
     connect(m_profileUndo, &QPushButton::clicked, this, [this] { undoProfile(); });
     hideProfileNote();
 
-    if (QAction* menu = menuItem(menuBar(), QStringLiteral("ProfileMenu"))) {
-        menu->menu()->setToolTipsVisible(true);
-        connect(menu->menu(), &QMenu::aboutToShow, this, [this] { showProfileList(); });
+    if (QMenu* menu = menuOf(menuBar(), BarMenu::Profile)) {
+        menu->setToolTipsVisible(true);
+        connect(menu, &QMenu::aboutToShow, this, [this] { showProfileList(); });
     }
     showProfileList();
 }
@@ -64,11 +64,10 @@ QString Fenster1::profileFolder() const
 
 void Fenster1::showProfileList()
 {
-    QAction* menuAction = menuItem(menuBar(), QStringLiteral("ProfileMenu"));
-    QAction* end = menuItem(menuBar(), QStringLiteral("ProfileListEnd"));
-    if (menuAction == nullptr || end == nullptr)
+    QMenu* menu = menuOf(menuBar(), BarMenu::Profile);
+    QAction* end = menuItem(menuBar(), MenuCommand::ProfileListEnd);
+    if (menu == nullptr || end == nullptr)
         return;
-    QMenu* menu = menuAction->menu();
     for (QAction* item : menu->actions()) {
         if (item->property(profileEntryProperty).toBool())
             delete item;
@@ -199,7 +198,7 @@ void Fenster1::hideProfileNote()
 
 bool Fenster1::ProfileAuto_Action()
 {
-    const QAction* item = menuItem(menuBar(), QStringLiteral("ProfileAuto"));
+    const QAction* item = menuItem(menuBar(), MenuCommand::AutoProfile);
     m_autoProfile = item != nullptr && item->isChecked();
     return true;
 }

@@ -86,7 +86,7 @@ void Fenster1::offerAmountConversion(const QString& path)
 {
     if (m_options.convertAmounts)
         return;
-    const FieldSource amount = parseFieldSource(ed_betrag->text());
+    const FieldSource amount = parseFieldSource(m_fields[indexOf(Field::Betrag)]->text());
     std::vector<std::int64_t> columns;
     for (const std::int64_t column : amount.columns) {
         if (column >= 1 && column <= m_session.loadedColumnCount())

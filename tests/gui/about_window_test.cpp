@@ -2,6 +2,7 @@
 #include "AboutWindows.h"
 #include "AppTestMain.h"
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 #include "app/About.h"
 #include "app/App.h"
 #include "main_window/Fenster1.h"
@@ -15,6 +16,7 @@
 
 using zaldora::menuItem;
 using zaldora::testing::aboutWindows;
+using zaldora::testing::field;
 using zaldora::testing::ScriptedWorld;
 
 namespace {
@@ -169,11 +171,11 @@ private Q_SLOTS:
 
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.ed_vorlage->setFocus();
+        field(w, "ed_vorlage")->setFocus();
         QTest::keyClick(w.windowHandle(), '7');
         QTest::keyClick(w.windowHandle(), Qt::Key_O, Qt::ControlModifier);
 
-        QCOMPARE(w.ed_vorlage->text(), QStringLiteral("7"));
+        QCOMPARE(field(w, "ed_vorlage")->text(), QStringLiteral("7"));
         QCOMPARE(world.dialogs.messages, QStringList{QStringLiteral("Zuerst Datei auswählen")});
         QVERIFY(about->isVisible());
     }

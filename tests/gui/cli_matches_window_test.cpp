@@ -20,7 +20,9 @@
 
 using MainWindow = zaldora::Fenster1;
 using zaldora::testing::click;
+using zaldora::testing::combo;
 using zaldora::testing::control;
+using zaldora::testing::field;
 using zaldora::testing::ScriptedWorld;
 using zaldora::testing::type;
 
@@ -43,9 +45,10 @@ const QStringList encodingNames = {QStringLiteral("ISOLatin1"), QStringLiteral("
 
 std::array<QLineEdit*, 12> mappingFields(const MainWindow& w)
 {
-    return {w.ed_vorlage, w.ed_klient,    w.ed_iban,  w.ed_bic,
-            w.ed_betreff, w.ed_betrag,    w.ed_typ,   w.ed_end2end,
-            w.ed_mandref, w.ed_manddatum, w.ed_folge, w.ed_creditorid};
+    return {field(w, "ed_vorlage"),   field(w, "ed_klient"),  field(w, "ed_iban"),
+            field(w, "ed_bic"),       field(w, "ed_betreff"), field(w, "ed_betrag"),
+            field(w, "ed_typ"),       field(w, "ed_end2end"), field(w, "ed_mandref"),
+            field(w, "ed_manddatum"), field(w, "ed_folge"),   field(w, "ed_creditorid")};
 }
 
 // Loads `source` through the open button and saves the templates file at `target`.
@@ -140,12 +143,12 @@ private Q_SLOTS:
         world.accountResult = QStringLiteral("Girokonto, Geschäftskonto Müller");
         MainWindow w(world.services());
         w.Open();
-        w.pop_konten->setCurrentIndex(w.pop_konten->findText(account));
-        QCOMPARE(w.pop_konten->currentText(), account);
-        w.ed_separator->setText(separator);
-        w.pop_Encoding->setCurrentIndex(encodingRow);
-        w.ed_startpos->setText(marker);
-        w.ed_ignore->setText(ignore);
+        combo(w, "pop_konten")->setCurrentIndex(combo(w, "pop_konten")->findText(account));
+        QCOMPARE(combo(w, "pop_konten")->currentText(), account);
+        field(w, "ed_separator")->setText(separator);
+        combo(w, "pop_Encoding")->setCurrentIndex(encodingRow);
+        field(w, "ed_startpos")->setText(marker);
+        field(w, "ed_ignore")->setText(ignore);
         const auto fields = mappingFields(w);
         for (qsizetype i = 0; i < columns.size(); ++i)
             fields[static_cast<std::size_t>(i)]->setText(columns[i]);
@@ -195,8 +198,8 @@ private Q_SLOTS:
         world.settingsPath = dir.filePath(QStringLiteral("csv-vorlagenimport.plist"));
         MainWindow w(world.services());
         w.Open();
-        w.ed_separator->setText(QStringLiteral("\\t"));
-        w.pop_Encoding->setCurrentIndex(2); // UTF-8, not the initial row
+        field(w, "ed_separator")->setText(QStringLiteral("\\t"));
+        combo(w, "pop_Encoding")->setCurrentIndex(2); // UTF-8, not the initial row
         const QStringList columns = {"2", "1", "", "", "", "3", "", "4", "", "", "", "1"};
         const auto fields = mappingFields(w);
         for (qsizetype i = 0; i < columns.size(); ++i)
@@ -207,10 +210,11 @@ private Q_SLOTS:
         QCOMPARE(world.exitCode, std::optional<int>(0));
 
         QProcess process;
-        process.start(converter, {source, QStringLiteral("--konto"), w.pop_konten->currentText(),
-                                  QStringLiteral("--trennzeichen"), QStringLiteral("\\t"),
-                                  QStringLiteral("--einstellungen=") + world.settingsPath,
-                                  QStringLiteral("-o"), fromConverter});
+        process.start(converter,
+                      {source, QStringLiteral("--konto"), combo(w, "pop_konten")->currentText(),
+                       QStringLiteral("--trennzeichen"), QStringLiteral("\\t"),
+                       QStringLiteral("--einstellungen=") + world.settingsPath,
+                       QStringLiteral("-o"), fromConverter});
         QVERIFY(process.waitForFinished(60000));
         // A file read in an encoding it plainly is not gets a warning, as the window asks; the
         // records are written all the same.

@@ -21,7 +21,12 @@
 #include <QtTest>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::click;
+using zaldora::testing::combo;
+using zaldora::testing::field;
+using zaldora::testing::grid;
 using zaldora::testing::gridRows;
+using zaldora::testing::label;
 using zaldora::testing::open;
 using zaldora::testing::ScriptedWorld;
 using zaldora::testing::writeFile;
@@ -42,7 +47,7 @@ QStringList storedLines(const MainWindow& w)
 
 QStringList headings(const MainWindow& w)
 {
-    const auto* model = w.Listbox1->model();
+    const auto* model = grid(w)->model();
     QStringList texts;
     for (int c = 0; c < model->columnCount(); ++c)
         texts.append(model->headerData(c, Qt::Horizontal).toString());
@@ -52,8 +57,8 @@ QStringList headings(const MainWindow& w)
 QList<int> widths(const MainWindow& w)
 {
     QList<int> sizes;
-    for (int c = 0; c < w.Listbox1->model()->columnCount(); ++c)
-        sizes.append(w.Listbox1->horizontalHeader()->sectionSize(c));
+    for (int c = 0; c < grid(w)->model()->columnCount(); ++c)
+        sizes.append(grid(w)->horizontalHeader()->sectionSize(c));
     return sizes;
 }
 
@@ -69,9 +74,9 @@ private Q_SLOTS:
     {
         ScriptedWorld world;
         MainWindow w(world.services());
-        w.PushButton1->click();
+        click(w, "PushButton1");
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
-        QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+        QCOMPARE(grid(w)->model()->rowCount(), 0);
         QCOMPARE(w.loadedLineCount(), 0);
     }
 
@@ -85,8 +90,8 @@ private Q_SLOTS:
 
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(w.sourceFile(), path);
-        QCOMPARE(w.StaticText3->text(), QStringLiteral("Überweisungen.csv"));
-        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
+        QCOMPARE(label(w, "StaticText3")->text(), QStringLiteral("Überweisungen.csv"));
+        QCOMPARE(label(w, "StaticText3")->toolTip(), QDir::toNativeSeparators(path));
         QCOMPARE(storedLines(w), (QStringList{"a;b;c", "d;e"}));
         QCOMPARE(w.loadedLineCount(), 2);
         QCOMPARE(w.loadedColumnCount(), 3);
@@ -126,12 +131,12 @@ private Q_SLOTS:
         w.show();
         // A user's own width for a column lasts only until the next load.
         open(world, w, path);
-        w.Listbox1->horizontalHeader()->resizeSection(0, 333);
-        w.ed_breite->setText(typed);
-        w.PushButton1->click();
+        grid(w)->horizontalHeader()->resizeSection(0, 333);
+        field(w, "ed_breite")->setText(typed);
+        click(w, "PushButton1");
 
         const int expected =
-            points >= 0 ? points : qRound(w.Listbox1->viewport()->width() * percent / 100.0);
+            points >= 0 ? points : qRound(grid(w)->viewport()->width() * percent / 100.0);
         QCOMPARE(widths(w), (QList<int>{expected, expected, expected}));
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(zaldora::GridModel::columnWidth(typed, 400),
@@ -149,10 +154,10 @@ private Q_SLOTS:
 
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         QVERIFY(w.sourceFile().isEmpty());
-        QCOMPARE(w.StaticText3->text(), QStringLiteral("liste.csv"));
-        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
+        QCOMPARE(label(w, "StaticText3")->text(), QStringLiteral("liste.csv"));
+        QCOMPARE(label(w, "StaticText3")->toolTip(), QDir::toNativeSeparators(path));
         QCOMPARE(gridRows(w), QStringList{"a|b"});
-        w.PushButton1->click();
+        click(w, "PushButton1");
         QCOMPARE(world.dialogs.messages, (QStringList{chooseFirst, chooseFirst}));
         QCOMPARE(storedLines(w), QStringList{"a;b"});
     }
@@ -195,18 +200,18 @@ private Q_SLOTS:
         w.show();
         open(world, w, path);
 
-        const int textHeight = w.Listbox1->fontMetrics().height();
-        QHeaderView* rows = w.Listbox1->verticalHeader();
+        const int textHeight = grid(w)->fontMetrics().height();
+        QHeaderView* rows = grid(w)->verticalHeader();
         QCOMPARE(rows->sectionResizeMode(0), QHeaderView::Fixed);
         for (int row : {0, 20, 39}) {
-            QVERIFY2(w.Listbox1->rowHeight(row) >= textHeight, qPrintable(QString::number(row)));
-            QVERIFY2(w.Listbox1->rowHeight(row) <= textHeight + 6,
-                     qPrintable(QString::number(w.Listbox1->rowHeight(row))));
+            QVERIFY2(grid(w)->rowHeight(row) >= textHeight, qPrintable(QString::number(row)));
+            QVERIFY2(grid(w)->rowHeight(row) <= textHeight + 6,
+                     qPrintable(QString::number(grid(w)->rowHeight(row))));
         }
         // The grid's 208 points less its heading show as many rows as those heights allow.
-        const int shown = w.Listbox1->viewport()->height() / w.Listbox1->rowHeight(0);
+        const int shown = grid(w)->viewport()->height() / grid(w)->rowHeight(0);
         QVERIFY2(shown >= 9, qPrintable(QString::number(shown)));
-        QCOMPARE(w.Listbox1->rowAt(w.Listbox1->rowHeight(0) * (shown - 1)), shown - 1);
+        QCOMPARE(grid(w)->rowAt(grid(w)->rowHeight(0) * (shown - 1)), shown - 1);
     }
 
     void aLongFileNameKeepsItsStartAndEndAndShowsThePathAsTooltip()
@@ -219,14 +224,14 @@ private Q_SLOTS:
         MainWindow w(world.services());
         open(world, w, path);
 
-        const QString shown = w.StaticText3->text();
+        const QString shown = label(w, "StaticText3")->text();
         QVERIFY2(shown.startsWith(QStringLiteral("Kontoauszug")), qPrintable(shown));
         QVERIFY2(shown.endsWith(QStringLiteral("2026.csv")), qPrintable(shown));
         QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown)); // "…"
-        QVERIFY(w.StaticText3->fontMetrics().horizontalAdvance(shown)
-                <= w.StaticText3->contentsRect().width());
-        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
-        QCOMPARE(w.StaticText3->geometry(), QRect(178, 179, 253, 20));
+        QVERIFY(label(w, "StaticText3")->fontMetrics().horizontalAdvance(shown)
+                <= label(w, "StaticText3")->contentsRect().width());
+        QCOMPARE(label(w, "StaticText3")->toolTip(), QDir::toNativeSeparators(path));
+        QCOMPARE(label(w, "StaticText3")->geometry(), QRect(178, 179, 253, 20));
         QCOMPARE(gridRows(w), QStringList{"a|b"});
     }
 
@@ -239,9 +244,9 @@ private Q_SLOTS:
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         // Nothing has loaded yet, so nothing is named.
         QVERIFY(w.sourceFile().isEmpty());
-        QCOMPARE(w.StaticText3->text(), QString());
-        QCOMPARE(w.StaticText3->toolTip(), QString());
-        QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+        QCOMPARE(label(w, "StaticText3")->text(), QString());
+        QCOMPARE(label(w, "StaticText3")->toolTip(), QString());
+        QCOMPARE(grid(w)->model()->rowCount(), 0);
     }
 
     void reloadTakesTheNewSeparator_data()
@@ -280,11 +285,11 @@ private Q_SLOTS:
         const QString path = writeFile(dir, QStringLiteral("liste.txt"), "a\tb;c\t\t\nd\n");
         ScriptedWorld world;
         MainWindow w(world.services());
-        w.ed_separator->setText(QStringLiteral("x;x;x"));
+        field(w, "ed_separator")->setText(QStringLiteral("x;x;x"));
         open(world, w, path);
-        w.ed_separator->setText(typed);
+        field(w, "ed_separator")->setText(typed);
         QCOMPARE(w.loadSeparator(), std::string("x;x;x"));
-        w.PushButton1->click();
+        click(w, "PushButton1");
 
         QCOMPARE(w.loadSeparator(), separator.toStdString());
         QCOMPARE(w.loadedColumnCount(), columns);
@@ -315,8 +320,8 @@ private Q_SLOTS:
         MainWindow w(world.services());
         open(world, w, path);
         QCOMPARE(w.loadedColumnCount(), 1);
-        QCOMPARE(w.Listbox1->model()->columnCount(), 1);
-        QCOMPARE(w.Listbox1->model()->rowCount(), 2);
+        QCOMPARE(grid(w)->model()->columnCount(), 1);
+        QCOMPARE(grid(w)->model()->rowCount(), 2);
         QCOMPARE(storedLines(w), (QStringList{"abc", "def"}));
     }
 
@@ -329,7 +334,7 @@ private Q_SLOTS:
         open(world, w, path);
         QCOMPARE(w.loadedLineCount(), 1);
         QCOMPARE(storedLines(w), QStringList{QString()});
-        QCOMPARE(w.Listbox1->model()->rowCount(), 1);
+        QCOMPARE(grid(w)->model()->rowCount(), 1);
     }
 
     void theChosenEncodingDecidesTheCharacters_data()
@@ -366,10 +371,10 @@ private Q_SLOTS:
         const QString path = writeFile(dir, QStringLiteral("liste.csv"), bytes);
         ScriptedWorld world;
         MainWindow w(world.services());
-        w.pop_Encoding->setCurrentIndex(row);
+        combo(w, "pop_Encoding")->setCurrentIndex(row);
         open(world, w, path);
         QCOMPARE(storedLines(w), QStringList{line});
-        QCOMPARE(w.Listbox1->model()->index(0, 0).data().toString(), line.section(';', 0, 0));
+        QCOMPARE(grid(w)->model()->index(0, 0).data().toString(), line.section(';', 0, 0));
     }
 
     void aFileThatCannotBeLoadedIsReportedAndTheEarlierLoadStays_data()
@@ -396,8 +401,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         if (folderInItsPlace)
             QVERIFY(QDir().mkdir(path));
-        w.ed_separator->setText(QStringLiteral(","));
-        w.PushButton1->click();
+        field(w, "ed_separator")->setText(QStringLiteral(","));
+        click(w, "PushButton1");
 
         QCOMPARE(
             world.dialogs.messages,
@@ -429,8 +434,8 @@ private Q_SLOTS:
 
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(w.sourceFile(), path);
-        QCOMPARE(w.StaticText3->text(), QStringLiteral("gezogen.csv"));
-        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(path));
+        QCOMPARE(label(w, "StaticText3")->text(), QStringLiteral("gezogen.csv"));
+        QCOMPARE(label(w, "StaticText3")->toolTip(), QDir::toNativeSeparators(path));
         QCOMPARE(gridRows(w), QStringList{"x|y"});
     }
 
@@ -456,7 +461,7 @@ private Q_SLOTS:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &gone, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &drop);
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
-        QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+        QCOMPARE(grid(w)->model()->rowCount(), 0);
     }
 
     void aFileOnTheCommandLineIsLoadedOnceTheEventLoopRuns()

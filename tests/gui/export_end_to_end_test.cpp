@@ -16,6 +16,9 @@
 #include <QtTest>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::click;
+using zaldora::testing::combo;
+using zaldora::testing::field;
 using zaldora::testing::ScriptedWorld;
 
 using namespace testfiles;
@@ -39,11 +42,11 @@ private Q_SLOTS:
         world.accountResult = QStringLiteral("Girokonto, Tagesgeld");
         MainWindow w(world.services());
         w.Open();
-        QCOMPARE(w.pop_konten->currentText(), QStringLiteral("Girokonto"));
+        QCOMPARE(combo(w, "pop_konten")->currentText(), QStringLiteral("Girokonto"));
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        w.pop_Encoding->setCurrentIndex(0); // ISOLatin1
+        combo(w, "pop_Encoding")->setCurrentIndex(0); // ISOLatin1
         zaldora::testing::open(world, w,
                                QStringLiteral(ZALDORA_FIXTURES_DIR)
                                    + QStringLiteral("/export_source_latin1.csv"));
@@ -51,17 +54,17 @@ private Q_SLOTS:
         QCOMPARE(w.loadedColumnCount(), std::int64_t{7});
 
         const std::pair<QLineEdit*, const char*> typed[] = {
-            {w.ed_vorlage, "7"},   {w.ed_klient, "1"},
-            {w.ed_iban, "3"},      {w.ed_bic, "4"},
-            {w.ed_betreff, "2"},   {w.ed_betrag, "5"},
-            {w.ed_manddatum, "6"}, {w.ed_startpos, "Verwendungszweck"},
-            {w.ed_ignore, "Summe"}};
+            {field(w, "ed_vorlage"), "7"},   {field(w, "ed_klient"), "1"},
+            {field(w, "ed_iban"), "3"},      {field(w, "ed_bic"), "4"},
+            {field(w, "ed_betreff"), "2"},   {field(w, "ed_betrag"), "5"},
+            {field(w, "ed_manddatum"), "6"}, {field(w, "ed_startpos"), "Verwendungszweck"},
+            {field(w, "ed_ignore"), "Summe"}};
         for (const auto& [field, text] : typed)
             QTest::keyClicks(field, QString::fromUtf8(text));
 
         const QString target = dir.filePath(QStringLiteral("Vorlagen.txt"));
         world.dialogs.saveAnswers.enqueue(target);
-        w.btn_save->click();
+        click(w, "btn_save");
 
         QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
         QCOMPARE(world.dialogs.saveRequests,

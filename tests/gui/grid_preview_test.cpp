@@ -34,8 +34,11 @@ using MainWindow = zaldora::Fenster1;
 using zaldora::LineRole;
 using zaldora::LivePlan;
 using zaldora::checks::Problem;
-using zaldora::testing::ScriptedWorld;
+using zaldora::testing::click;
+using zaldora::testing::combo;
 using zaldora::testing::field;
+using zaldora::testing::grid;
+using zaldora::testing::ScriptedWorld;
 
 namespace {
 
@@ -45,11 +48,11 @@ constexpr int utf8Row = 2;
 // The fixture's columns: Name, IBAN, BIC, Betrag, Verwendungszweck.
 void mapFixture(MainWindow& w)
 {
-    w.ed_klient->setText(QStringLiteral("1"));
-    w.ed_iban->setText(QStringLiteral("2"));
-    w.ed_bic->setText(QStringLiteral("3"));
-    w.ed_betrag->setText(QStringLiteral("4"));
-    w.ed_betreff->setText(QStringLiteral("5"));
+    field(w, "ed_klient")->setText(QStringLiteral("1"));
+    field(w, "ed_iban")->setText(QStringLiteral("2"));
+    field(w, "ed_bic")->setText(QStringLiteral("3"));
+    field(w, "ed_betrag")->setText(QStringLiteral("4"));
+    field(w, "ed_betreff")->setText(QStringLiteral("5"));
 }
 
 // A shown window with the fixture loaded and mapped, the heading found by "Name" and the
@@ -57,25 +60,25 @@ void mapFixture(MainWindow& w)
 std::unique_ptr<MainWindow> previewWindow(ScriptedWorld& world)
 {
     auto w = std::make_unique<MainWindow>(world.services());
-    w->pop_Encoding->setCurrentIndex(utf8Row);
+    combo(*w, "pop_Encoding")->setCurrentIndex(utf8Row);
     zaldora::testing::open(world, *w, fixture);
     mapFixture(*w);
-    w->ed_startpos->setText(QStringLiteral("Name"));
-    w->ed_ignore->setText(QStringLiteral("Summe"));
+    field(*w, "ed_startpos")->setText(QStringLiteral("Name"));
+    field(*w, "ed_ignore")->setText(QStringLiteral("Summe"));
     w->livePlan()->update();
     return w;
 }
 
 QVariant cell(const MainWindow& w, int row, int column, int role)
 {
-    return w.Listbox1->model()->index(row, column).data(role);
+    return grid(w)->model()->index(row, column).data(role);
 }
 
 QStringList headings(const MainWindow& w)
 {
     QStringList texts;
-    for (int c = 0; c < w.Listbox1->model()->columnCount(); ++c)
-        texts.append(w.Listbox1->model()->headerData(c, Qt::Horizontal).toString());
+    for (int c = 0; c < grid(w)->model()->columnCount(); ++c)
+        texts.append(grid(w)->model()->headerData(c, Qt::Horizontal).toString());
     return texts;
 }
 
@@ -88,7 +91,7 @@ QString findingText(const char* field, Problem problem)
 QList<int> selectedRows(const MainWindow& w)
 {
     QList<int> rows;
-    for (const QModelIndex& index : w.Listbox1->selectionModel()->selectedRows())
+    for (const QModelIndex& index : grid(w)->selectionModel()->selectedRows())
         rows.append(index.row());
     return rows;
 }
@@ -108,21 +111,21 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         QCOMPARE(headings(w), QStringList{QString()});
-        w.pop_Encoding->setCurrentIndex(utf8Row);
+        combo(w, "pop_Encoding")->setCurrentIndex(utf8Row);
         zaldora::testing::open(world, w, fixture);
         QCOMPARE(headings(w),
                  (QStringList{"Spalte 1", "Spalte 2", "Spalte 3", "Spalte 4", "Spalte 5"}));
 
-        w.ed_vorlage->setText(QStringLiteral("1"));
-        w.ed_klient->setText(QStringLiteral("1"));
-        w.ed_iban->setText(QStringLiteral("2"));
-        w.ed_creditorid->setText(QStringLiteral("4"));
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+        field(w, "ed_klient")->setText(QStringLiteral("1"));
+        field(w, "ed_iban")->setText(QStringLiteral("2"));
+        field(w, "ed_creditorid")->setText(QStringLiteral("4"));
         // A column beyond the file's feeds nothing shown.
-        w.ed_betrag->setText(QStringLiteral("9"));
+        field(w, "ed_betrag")->setText(QStringLiteral("9"));
         w.livePlan()->update();
         QCOMPARE(headings(w), (QStringList{"Spalte 1\nVorlage, Klient", "Spalte 2\nIBAN",
                                            "Spalte 3", "Spalte 4\nCreditor-ID", "Spalte 5"}));
-        const auto* model = w.Listbox1->model();
+        const auto* model = grid(w)->model();
         for (int c = 0; c < model->columnCount(); ++c) {
             const bool fed = c == 0 || c == 1 || c == 3;
             QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid(), fed);
@@ -133,8 +136,8 @@ private Q_SLOTS:
         }
 
         // Clearing a field takes its name off the heading.
-        w.ed_vorlage->clear();
-        w.ed_betrag->clear();
+        field(w, "ed_vorlage")->clear();
+        field(w, "ed_betrag")->clear();
         w.livePlan()->update();
         QCOMPARE(headings(w).first(), QStringLiteral("Spalte 1\nKlient"));
         QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
@@ -154,7 +157,7 @@ private Q_SLOTS:
             {LineRole::NoBic, true},         {LineRole::Empty, true},
             {LineRole::Ignored, true},
         };
-        QCOMPARE(w->Listbox1->model()->rowCount(), static_cast<int>(std::size(rows)));
+        QCOMPARE(grid(*w)->model()->rowCount(), static_cast<int>(std::size(rows)));
         for (int r = 0; r < static_cast<int>(std::size(rows)); ++r) {
             const auto& expected = rows[r];
             QCOMPARE(w->gridModel()->roleOfRow(r), expected.role);
@@ -220,7 +223,7 @@ private Q_SLOTS:
             QCOMPARE(cell(*w, 3, 1, Qt::ToolTipRole).toString(),
                      QStringLiteral("Bank: Commerzbank, Köln (COBADEFFXXX)"));
         // A column that feeds no field is not checked.
-        w->ed_iban->clear();
+        field(*w, "ed_iban")->clear();
         w->livePlan()->update();
         QVERIFY(!cell(*w, 4, 1, Qt::BackgroundRole).isValid());
         QVERIFY(!cell(*w, 4, 1, Qt::ToolTipRole).isValid());
@@ -230,8 +233,8 @@ private Q_SLOTS:
     {
         ScriptedWorld world;
         const auto w = previewWindow(world);
-        QSignalSpy changed(w->Listbox1->model(), &QAbstractItemModel::dataChanged);
-        w->ed_startpos->setText(QStringLiteral("Erstellt"));
+        QSignalSpy changed(grid(*w)->model(), &QAbstractItemModel::dataChanged);
+        field(*w, "ed_startpos")->setText(QStringLiteral("Erstellt"));
         QTRY_COMPARE(w->gridModel()->roleOfRow(1), LineRole::Heading);
         QVERIFY(!changed.isEmpty());
         QCOMPARE(w->gridModel()->roleOfRow(0), LineRole::BeforeHeading);
@@ -240,11 +243,11 @@ private Q_SLOTS:
         QVERIFY(!cell(*w, 2, 1, Qt::ForegroundRole).isValid());
         QVERIFY(cell(*w, 2, 1, Qt::BackgroundRole).isValid());
 
-        w->ed_ignore->clear();
+        field(*w, "ed_ignore")->clear();
         QTRY_COMPARE(w->gridModel()->roleOfRow(8), LineRole::Record);
 
         // No Datenanfang: the first line is the heading.
-        w->ed_startpos->clear();
+        field(*w, "ed_startpos")->clear();
         QTRY_COMPARE(w->gridModel()->roleOfRow(0), LineRole::Heading);
         QCOMPARE(w->gridModel()->roleOfRow(1), LineRole::Record);
     }
@@ -269,10 +272,10 @@ private Q_SLOTS:
         QCOMPARE(checked, QStringList{"IBAN"});
 
         menu->findChild<QAction*>(QStringLiteral("headingMenu_ed_end2end"))->trigger();
-        QCOMPARE(w->ed_end2end->text(), QStringLiteral("2"));
+        QCOMPARE(field(*w, "ed_end2end")->text(), QStringLiteral("2"));
         // Unchecking clears the field.
         menu->findChild<QAction*>(QStringLiteral("headingMenu_ed_iban"))->trigger();
-        QCOMPARE(w->ed_iban->text(), QString());
+        QCOMPARE(field(*w, "ed_iban")->text(), QString());
         QTRY_COMPARE(headings(*w).at(1), QStringLiteral("Spalte 2\nEnd2End-ID"));
     }
 
@@ -310,8 +313,8 @@ private Q_SLOTS:
         const auto w = previewWindow(world);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->Listbox1->selectRow(4);
-        QHeaderView* header = w->Listbox1->horizontalHeader();
+        grid(*w)->selectRow(4);
+        QHeaderView* header = grid(*w)->horizontalHeader();
         const QPoint onThirdHeading(header->sectionViewportPosition(2) + 5, header->height() / 2);
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onThirdHeading);
@@ -321,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(!typ->isChecked());
         typ->trigger();
         openMenu()->close();
-        QCOMPARE(w->ed_typ->text(), QStringLiteral("3"));
+        QCOMPARE(field(*w, "ed_typ")->text(), QStringLiteral("3"));
         QCOMPARE(selectedRows(*w), QList<int>{4});
 
         // The context menu of a heading is the same menu.
@@ -342,7 +345,7 @@ private Q_SLOTS:
         MainWindow w(world.services());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QHeaderView* header = w.Listbox1->horizontalHeader();
+        QHeaderView* header = grid(w)->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(5, header->height() / 2));
         QTest::qWait(50);
         QCOMPARE(openMenu(), nullptr);
@@ -354,23 +357,23 @@ private Q_SLOTS:
         MainWindow w(world.services());
         QAbstractItemModelTester tester(w.gridModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        w.pop_Encoding->setCurrentIndex(utf8Row);
+        combo(w, "pop_Encoding")->setCurrentIndex(utf8Row);
         zaldora::testing::open(world, w, fixture);
         mapFixture(w);
-        w.ed_startpos->setText(QStringLiteral("Name"));
+        field(w, "ed_startpos")->setText(QStringLiteral("Name"));
         w.livePlan()->update();
-        w.ed_iban->setText(QStringLiteral("7"));
+        field(w, "ed_iban")->setText(QStringLiteral("7"));
         w.livePlan()->update();
-        w.ed_separator->setText(QStringLiteral(","));
-        w.PushButton1->click();
+        field(w, "ed_separator")->setText(QStringLiteral(","));
+        click(w, "PushButton1");
         // Split at "," the lines have two columns: the numbers up to 5 do not fit, and no
         // line shows a role until they do.
         QCOMPARE(w.session().currentPlan(), nullptr);
         QCOMPARE(w.gridModel()->roleOfRow(0), LineRole::Record);
-        QVERIFY(!w.Listbox1->model()->index(1, 0).data(Qt::ForegroundRole).isValid());
-        w.ed_iban->setText(QStringLiteral("2"));
-        w.ed_separator->setText(QStringLiteral(";"));
-        w.PushButton1->click();
+        QVERIFY(!grid(w)->model()->index(1, 0).data(Qt::ForegroundRole).isValid());
+        field(w, "ed_iban")->setText(QStringLiteral("2"));
+        field(w, "ed_separator")->setText(QStringLiteral(";"));
+        click(w, "PushButton1");
         QCOMPARE(w.gridModel()->roleOfRow(2), LineRole::Heading);
     }
 };

@@ -35,6 +35,11 @@
 
 using MainWindow = zaldora::Fenster1;
 using zaldora::GridModel;
+using zaldora::testing::click;
+using zaldora::testing::combo;
+using zaldora::testing::field;
+using zaldora::testing::grid;
+using zaldora::testing::label;
 using zaldora::testing::ScriptedWorld;
 using zaldora::testing::writeFile;
 
@@ -55,7 +60,7 @@ void choose(ScriptedWorld& world, MainWindow& w, const QString& path)
 
 QString cell(const MainWindow& w, int row, int column)
 {
-    return w.Listbox1->model()->index(row, column).data().toString();
+    return grid(w)->model()->index(row, column).data().toString();
 }
 
 // A program laid out like a bundle whose account script starts a child that would outlive
@@ -136,7 +141,7 @@ private Q_SLOTS:
         MainWindow w(world.services());
         w.resize(900, 600);
         w.show();
-        w.pop_Encoding->setCurrentIndex(2); // UTF-8
+        combo(w, "pop_Encoding")->setCurrentIndex(2); // UTF-8
         choose(world, w, path);
         QVERIFY(world.dialogs.messages.isEmpty());
 
@@ -147,15 +152,15 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 1, 1), QStringLiteral("kurz"));
         QCOMPARE(cell(w, 2, 0), QStringLiteral("ä€"));
         // Painting the grid lays out what the cells show, never the whole field.
-        const QPixmap picture = w.Listbox1->grab();
+        const QPixmap picture = grid(w)->grab();
         QVERIFY(!picture.isNull());
 
-        w.ed_vorlage->setText(QStringLiteral("1"));
-        w.pop_konten->addItem(QStringLiteral("Giro"));
-        w.pop_konten->setCurrentIndex(0);
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+        combo(w, "pop_konten")->addItem(QStringLiteral("Giro"));
+        combo(w, "pop_konten")->setCurrentIndex(0);
         const QString target = dir.filePath(QStringLiteral("Vorlagen.txt"));
         world.dialogs.saveAnswers.enqueue(target);
-        w.btn_save->click();
+        click(w, "btn_save");
         QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
         const QByteArray rest(11, '\t'); // the eleven fields not mapped
         QCOMPARE(readAll(target), "Giro\t" + huge + rest + "\nGiro\tä€" + rest + "\n");
@@ -207,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(world.dialogs.messages.first().endsWith(
             QStringLiteral("Die bisher geladenen Daten bleiben unverändert.")));
         QCOMPARE(w.sourceFile(), good);
-        QCOMPARE(w.StaticText3->text(), QStringLiteral("gut.csv"));
+        QCOMPARE(label(w, "StaticText3")->text(), QStringLiteral("gut.csv"));
         QCOMPARE(cell(w, 0, 1), QStringLiteral("b"));
     }
 
@@ -225,22 +230,22 @@ private Q_SLOTS:
 
         QCOMPARE(world.dialogs.messages.size(), 1);
         QCOMPARE(w.sourceFile(), good);
-        QCOMPARE(w.StaticText3->text(), QStringLiteral("gut.csv"));
-        QCOMPARE(w.StaticText3->toolTip(), QDir::toNativeSeparators(good));
+        QCOMPARE(label(w, "StaticText3")->text(), QStringLiteral("gut.csv"));
+        QCOMPARE(label(w, "StaticText3")->toolTip(), QDir::toNativeSeparators(good));
         QCOMPARE(cell(w, 1, 1), QStringLiteral("Meier"));
 
         // "Datei erneut einlesen" reloads the good file, which has changed meanwhile.
         QVERIFY(!writeFile(dir, QStringLiteral("gut.csv"), "Kopf;K\nV2;Schulz\n").isEmpty());
-        w.PushButton1->click();
+        click(w, "PushButton1");
         QCOMPARE(world.dialogs.messages.size(), 1);
         QCOMPARE(cell(w, 1, 1), QStringLiteral("Schulz"));
 
         // Saving over the good file is saving over the source: refused, nothing written.
-        w.ed_vorlage->setText(QStringLiteral("1"));
-        w.pop_konten->addItem(QStringLiteral("Giro"));
-        w.pop_konten->setCurrentIndex(0);
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+        combo(w, "pop_konten")->addItem(QStringLiteral("Giro"));
+        combo(w, "pop_konten")->setCurrentIndex(0);
         world.dialogs.saveAnswers.enqueue(good);
-        w.btn_save->click();
+        click(w, "btn_save");
         QCOMPARE(world.dialogs.messages.size(), 2);
         QVERIFY2(world.dialogs.messages.last().startsWith(
                      QStringLiteral("Die Vorlagendatei würde die Quelldatei überschreiben:")),
@@ -258,9 +263,9 @@ private Q_SLOTS:
         ScriptedWorld world;
         MainWindow w(world.services());
         choose(world, w, source);
-        w.ed_vorlage->setText(QStringLiteral("1"));
-        w.pop_konten->addItem(QStringLiteral("Giro"));
-        w.pop_konten->setCurrentIndex(0);
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+        combo(w, "pop_konten")->addItem(QStringLiteral("Giro"));
+        combo(w, "pop_konten")->setCurrentIndex(0);
         world.dialogs.saveAnswers.enqueue(link);
         QCOMPARE(w.buchung_erzeugen(), QStringLiteral("Fehler"));
         QCOMPARE(world.dialogs.messages.size(), 1);
@@ -307,7 +312,7 @@ private Q_SLOTS:
             QCOMPARE(drop.dropAction(), Qt::CopyAction);
             QCOMPARE(cell(w, 0, 1), QStringLiteral("y"));
         } else {
-            QCOMPARE(w.Listbox1->model()->rowCount(), 0);
+            QCOMPARE(grid(w)->model()->rowCount(), 0);
         }
         QVERIFY(QFile::exists(path));
     }
@@ -343,7 +348,7 @@ private Q_SLOTS:
                                 "kann das Programm keine Vorlagen schreiben und wird beendet."));
         QVERIFY(paragraphs.value(1).startsWith(QStringLiteral("Zuerst bitte Zaldora")));
         QCOMPARE(world.exitCode, std::optional<int>(0));
-        QCOMPARE(w.pop_konten->count(), 0);
+        QCOMPARE(combo(w, "pop_konten")->count(), 0);
         QVERIFY(script.allEnded());
     }
 

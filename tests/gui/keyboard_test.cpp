@@ -22,6 +22,9 @@
 #include <vector>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::button;
+using zaldora::testing::field;
+using zaldora::testing::grid;
 using zaldora::testing::platformHasMnemonics;
 using zaldora::testing::ScriptedWorld;
 
@@ -59,7 +62,7 @@ void loadRows(ScriptedWorld& world, MainWindow& w, const QTemporaryDir& dir, int
     file.close();
     zaldora::testing::open(world, w, path);
     QVERIFY(world.dialogs.messages.isEmpty());
-    QCOMPARE(w.Listbox1->model()->rowCount(), rows);
+    QCOMPARE(grid(w)->model()->rowCount(), rows);
 }
 
 } // namespace
@@ -79,7 +82,7 @@ private Q_SLOTS:
         press(w, Qt::Key_Return);
         QTest::qWait(200); // a button pressed by Space would click after a short animation
         QCOMPARE(world.quitRequests, 0);
-        QCOMPARE(w.ed_vorlage->text(), QStringLiteral(" "));
+        QCOMPARE(field(w, "ed_vorlage")->text(), QStringLiteral(" "));
         QVERIFY(world.dialogs.messages.isEmpty());
     }
 
@@ -95,16 +98,16 @@ private Q_SLOTS:
                 press(w, Qt::Key_Tab);
             press(w, digits[i]);
         }
-        QCOMPARE(w.ed_vorlage->text(), QStringLiteral("1"));
-        QCOMPARE(w.ed_klient->text(), QStringLiteral("2"));
-        QCOMPARE(w.ed_iban->text(), QStringLiteral("3"));
-        QCOMPARE(w.ed_bic->text(), QStringLiteral("4"));
+        QCOMPARE(field(w, "ed_vorlage")->text(), QStringLiteral("1"));
+        QCOMPARE(field(w, "ed_klient")->text(), QStringLiteral("2"));
+        QCOMPARE(field(w, "ed_iban")->text(), QStringLiteral("3"));
+        QCOMPARE(field(w, "ed_bic")->text(), QStringLiteral("4"));
 
         // Shift+Tab goes back the same way.
         press(w, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focusName(), QStringLiteral("ed_iban"));
         // A click on a button leaves the focus where the typing was.
-        QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+        QTest::mouseClick(button(w, "PushButton1"), Qt::LeftButton);
         QCOMPARE(world.dialogs.messages, QStringList{chooseFirst});
         QCOMPARE(focusName(), QStringLiteral("ed_iban"));
     }
@@ -116,14 +119,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         loadRows(world, w, dir, 50);
         showActive(w);
-        w.ed_separator->setFocus();
+        field(w, "ed_separator")->setFocus();
         press(w, Qt::Key_Tab);
         QCOMPARE(focusName(), QStringLiteral("Listbox1"));
-        w.Listbox1->setCurrentIndex(w.Listbox1->model()->index(0, 0));
+        grid(w)->setCurrentIndex(grid(w)->model()->index(0, 0));
         press(w, Qt::Key_Down);
         press(w, Qt::Key_Right);
-        QCOMPARE(w.Listbox1->currentIndex().row(), 1);
-        QCOMPARE(w.Listbox1->currentIndex().column(), 1);
+        QCOMPARE(grid(w)->currentIndex().row(), 1);
+        QCOMPARE(grid(w)->currentIndex().column(), 1);
         QCOMPARE(focusName(), QStringLiteral("Listbox1"));
 
         press(w, Qt::Key_Tab);
@@ -132,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(focusName(), QStringLiteral("Listbox1"));
         press(w, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focusName(), QStringLiteral("ed_separator"));
-        QCOMPARE(w.ed_separator->text(), QStringLiteral(";"));
+        QCOMPARE(field(w, "ed_separator")->text(), QStringLiteral(";"));
     }
 
     void mnemonicsAreUniqueAndOnlyWhereThePlatformHasThem()

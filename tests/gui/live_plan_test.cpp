@@ -14,6 +14,9 @@
 
 using MainWindow = zaldora::Fenster1;
 using zaldora::LivePlan;
+using zaldora::testing::click;
+using zaldora::testing::combo;
+using zaldora::testing::field;
 using zaldora::testing::ScriptedWorld;
 
 namespace {
@@ -24,7 +27,7 @@ constexpr int utf8Row = 2;
 // A window with the fixture loaded as UTF-8 with ";".
 void load(ScriptedWorld& world, MainWindow& w)
 {
-    w.pop_Encoding->setCurrentIndex(utf8Row);
+    combo(w, "pop_Encoding")->setCurrentIndex(utf8Row);
     zaldora::testing::open(world, w, fixture);
 }
 
@@ -40,7 +43,7 @@ private Q_SLOTS:
         MainWindow w(world.services());
         LivePlan& live = *w.livePlan();
         QSignalSpy changed(&live, &LivePlan::changed);
-        w.ed_vorlage->setText(QStringLiteral("1"));
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
         live.update();
         QCOMPARE(changed.count(), 0);
         QVERIFY(!live.session().hasLinesOnShow());
@@ -54,7 +57,7 @@ private Q_SLOTS:
         MainWindow w(world.services());
         LivePlan& live = *w.livePlan();
         QSignalSpy changed(&live, &LivePlan::changed);
-        w.ed_startpos->setText(QStringLiteral("Name"));
+        field(w, "ed_startpos")->setText(QStringLiteral("Name"));
         load(world, w);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!live.updatePending());
@@ -66,8 +69,8 @@ private Q_SLOTS:
         QCOMPARE(live.session().columnCountOnShow(), 5);
 
         // A reload with another separator splits as that load did.
-        w.ed_separator->setText(QStringLiteral(","));
-        w.PushButton1->click();
+        field(w, "ed_separator")->setText(QStringLiteral(","));
+        click(w, "PushButton1");
         QCOMPARE(live.session().specOnShow().storedSeparator(), std::string(","));
         QCOMPARE(live.session().columnCountOnShow(), 2);
     }
@@ -93,12 +96,12 @@ private Q_SLOTS:
         MainWindow w(world.services());
         load(world, w);
         LivePlan& live = *w.livePlan();
-        w.ed_startpos->setText(QStringLiteral("Betrag"));
+        field(w, "ed_startpos")->setText(QStringLiteral("Betrag"));
         live.update();
         QCOMPARE(live.session().currentPlan()->startRow, std::size_t{2});
 
         QSignalSpy changed(&live, &LivePlan::changed);
-        w.ed_startpos->setText(marker);
+        field(w, "ed_startpos")->setText(marker);
         // Not before the pause: typing on stays fluent.
         QVERIFY(live.updatePending());
         QCOMPARE(changed.count(), 0);
@@ -115,10 +118,10 @@ private Q_SLOTS:
         LivePlan& live = *w.livePlan();
         QSignalSpy changed(&live, &LivePlan::changed);
         // Keystrokes closer together than the pause.
-        QTest::keyClicks(w.ed_startpos, QStringLiteral("IBAN"), Qt::NoModifier,
+        QTest::keyClicks(field(w, "ed_startpos"), QStringLiteral("IBAN"), Qt::NoModifier,
                          LivePlan::pauseMs / 5);
-        QTest::keyClicks(w.ed_iban, QStringLiteral("2"));
-        QTest::keyClicks(w.ed_ignore, QStringLiteral("Summe"));
+        QTest::keyClicks(field(w, "ed_iban"), QStringLiteral("2"));
+        QTest::keyClicks(field(w, "ed_ignore"), QStringLiteral("Summe"));
         QVERIFY(changed.wait(2000));
         QTest::qWait(3 * LivePlan::pauseMs);
         QCOMPARE(changed.count(), 1);
@@ -141,21 +144,22 @@ private Q_SLOTS:
             live.update();
             QCOMPARE(live.session().currentPlan()->columns[i], static_cast<std::int64_t>(i % 5 + 1));
         }
-        w.ed_ignore->setText(QStringLiteral("Summe"));
+        field(w, "ed_ignore")->setText(QStringLiteral("Summe"));
         QVERIFY(live.updatePending());
         live.update();
         QCOMPARE(live.session().currentPlan()->ignoreText, std::string("Summe"));
 
-        w.pop_konten->addItems({QStringLiteral("Girokonto"), QStringLiteral("Tagesgeld")});
-        w.pop_konten->setCurrentIndex(1);
+        combo(w, "pop_konten")
+            ->addItems({QStringLiteral("Girokonto"), QStringLiteral("Tagesgeld")});
+        combo(w, "pop_konten")->setCurrentIndex(1);
         QVERIFY(live.updatePending());
         live.update();
         QCOMPARE(live.session().currentPlan()->accountName, std::string("Tagesgeld"));
 
         // The column width and the separator shape the grid or the next load, not the plan.
         live.update();
-        w.ed_breite->setText(QStringLiteral("80"));
-        w.ed_separator->setText(QStringLiteral(","));
+        field(w, "ed_breite")->setText(QStringLiteral("80"));
+        field(w, "ed_separator")->setText(QStringLiteral(","));
         QVERIFY(!live.updatePending());
     }
 
@@ -165,8 +169,8 @@ private Q_SLOTS:
         MainWindow w(world.services());
         load(world, w);
         LivePlan& live = *w.livePlan();
-        w.ed_klient->setText(QStringLiteral("1"));
-        w.ed_iban->setText(QStringLiteral("6"));
+        field(w, "ed_klient")->setText(QStringLiteral("1"));
+        field(w, "ed_iban")->setText(QStringLiteral("6"));
         live.update();
         QCOMPARE(live.session().currentPlan(), nullptr);
         QCOMPARE(live.session().prepared().error,
@@ -175,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(live.session().prepared().plan.columns[1], 1);
         QCOMPARE(live.session().prepared().plan.columns[2], 6);
 
-        w.ed_iban->setText(QStringLiteral("2"));
+        field(w, "ed_iban")->setText(QStringLiteral("2"));
         live.update();
         QVERIFY(live.session().currentPlan() != nullptr);
         QVERIFY(live.session().prepared().error.isEmpty());

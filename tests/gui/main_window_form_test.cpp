@@ -19,6 +19,10 @@
 #include <QtTest>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::button;
+using zaldora::testing::combo;
+using zaldora::testing::field;
+using zaldora::testing::grid;
 using zaldora::testing::ScriptedWorld;
 using zaldora::testing::shownCaption;
 
@@ -37,7 +41,7 @@ struct ControlRow {
     int fontSize; // 0: the platform's default
 };
 
-// The form as drawn: 46 controls in creation order.
+// The form as drawn: 46 controls in creation order, the field rows last in record order.
 const ControlRow form[] = {
     {"btn_quit", "QPushButton", {740, 526, 69, 20}, R | B, "&Ende", 12},
     {"btn_save", "QPushButton", {541, 526, 178, 20}, R | B, "&Vorlagendatei speichern", 12},
@@ -62,25 +66,7 @@ const ControlRow form[] = {
      "klicken. Die erzeugte Datei dann in Zaldora über Ablage/Importieren/Vorlagen importieren.",
      9},
     {"Listbox1", "QTableView", {19, 276, 790, 208}, L | T | R | B, nullptr, 0},
-    {"ed_vorlage", "QLineEdit", {490, 36, 68, 22}, T | R, "", 0},
-    {"Label1", "QLabel", {372, 36, 115, 20}, T | R, "Vorlagenna&me(*):", 0},
     {"StaticText11", "QLabel", {348, 14, 353, 20}, T | R, "Hier die Spaltennummern eintragen:", 12},
-    {"ed_klient", "QLineEdit", {490, 60, 68, 22}, T | R, "", 0},
-    {"Label2", "QLabel", {385, 61, 100, 20}, T | R, "&Klientenname:", 0},
-    {"Label3", "QLabel", {366, 108, 119, 20}, T | R, "BIC/B&LZ (*):", 0},
-    {"ed_bic", "QLineEdit", {490, 107, 68, 22}, T | R, "", 0},
-    {"ed_betreff", "QLineEdit", {490, 131, 68, 22}, T | R, "", 0},
-    {"Label4", "QLabel", {415, 132, 70, 20}, T | R, "Betre&ff (*):", 0},
-    {"ed_typ", "QLineEdit", {731, 35, 68, 22}, T | R, "", 0},
-    {"Label5", "QLabel", {637, 37, 91, 20}, T | R, "T&yp (*):", 0},
-    {"ed_betrag", "QLineEdit", {490, 155, 68, 22}, T | R, "", 0},
-    {"Label6", "QLabel", {417, 156, 70, 20}, T | R, "Betra&g (*):", 0},
-    {"ed_end2end", "QLineEdit", {731, 59, 68, 22}, T | R, "", 0},
-    {"Label7", "QLabel", {614, 61, 114, 20}, T | R, "End&2End-ID (*):", 0},
-    {"Label8", "QLabel", {578, 85, 150, 20}, T | R, "Mandats-Referen&z (*):", 0},
-    {"ed_mandref", "QLineEdit", {731, 83, 68, 22}, R, "", 0},
-    {"ed_manddatum", "QLineEdit", {731, 107, 68, 22}, T | R, "", 0},
-    {"Label9", "QLabel", {588, 109, 140, 20}, T | R, "Mandats-Dat&um (*):", 0},
     {"ed_separator", "QLineEdit", {731, 187, 68, 22}, T | R, ";", 0},
     {"Label10", "QLabel", {637, 187, 91, 20}, T | R, "Trennzeic&hen:", 0},
     {"StaticText51", "QLabel", {731, 209, 88, 27}, T | R, nullptr, 9},
@@ -93,9 +79,27 @@ const ControlRow form[] = {
     {"PushButton1", "QPushButton", {650, 244, 159, 20}, L | T, "&Datei erneut einlesen", 0},
     {"StaticText21", "QLabel", {372, 245, 68, 20}, 0, "E&ncoding:", 12},
     {"pop_Encoding", "QComboBox", {438, 243, 187, 20}, L | T, nullptr, 0},
+    {"pop_konten", "QComboBox", {257, 197, 240, 20}, L | T, nullptr, 0},
+    {"ed_vorlage", "QLineEdit", {490, 36, 68, 22}, T | R, "", 0},
+    {"Label1", "QLabel", {372, 36, 115, 20}, T | R, "Vorlagenna&me(*):", 0},
+    {"ed_klient", "QLineEdit", {490, 60, 68, 22}, T | R, "", 0},
+    {"Label2", "QLabel", {385, 61, 100, 20}, T | R, "&Klientenname:", 0},
     {"ed_iban", "QLineEdit", {490, 83, 68, 22}, T | R, "", 0},
     {"Label14", "QLabel", {344, 84, 141, 20}, T | R, "&IBAN:", 0},
-    {"pop_konten", "QComboBox", {257, 197, 240, 20}, L | T, nullptr, 0},
+    {"ed_bic", "QLineEdit", {490, 107, 68, 22}, T | R, "", 0},
+    {"Label3", "QLabel", {366, 108, 119, 20}, T | R, "BIC/B&LZ (*):", 0},
+    {"ed_betreff", "QLineEdit", {490, 131, 68, 22}, T | R, "", 0},
+    {"Label4", "QLabel", {415, 132, 70, 20}, T | R, "Betre&ff (*):", 0},
+    {"ed_betrag", "QLineEdit", {490, 155, 68, 22}, T | R, "", 0},
+    {"Label6", "QLabel", {417, 156, 70, 20}, T | R, "Betra&g (*):", 0},
+    {"ed_typ", "QLineEdit", {731, 35, 68, 22}, T | R, "", 0},
+    {"Label5", "QLabel", {637, 37, 91, 20}, T | R, "T&yp (*):", 0},
+    {"ed_end2end", "QLineEdit", {731, 59, 68, 22}, T | R, "", 0},
+    {"Label7", "QLabel", {614, 61, 114, 20}, T | R, "End&2End-ID (*):", 0},
+    {"ed_mandref", "QLineEdit", {731, 83, 68, 22}, R, "", 0},
+    {"Label8", "QLabel", {578, 85, 150, 20}, T | R, "Mandats-Referen&z (*):", 0},
+    {"ed_manddatum", "QLineEdit", {731, 107, 68, 22}, T | R, "", 0},
+    {"Label9", "QLabel", {588, 109, 140, 20}, T | R, "Mandats-Dat&um (*):", 0},
     {"ed_folge", "QLineEdit", {731, 131, 68, 22}, T | R, "", 0},
     {"Label16", "QLabel", {594, 132, 134, 20}, T | R, "Last&schriftfolge (*):", 0},
     {"ed_creditorid", "QLineEdit", {731, 155, 68, 22}, T | R, "", 0},
@@ -333,21 +337,21 @@ private Q_SLOTS:
         const QStringList encodings{"ISOLatin1", "MacRoman",  "UTF-8",
                                     "UTF-16",    "DOSLatin1", "WindowsANSI"};
         QStringList rows;
-        for (int i = 0; i < w.pop_Encoding->count(); ++i)
-            rows.append(w.pop_Encoding->itemText(i));
+        for (int i = 0; i < combo(w, "pop_Encoding")->count(); ++i)
+            rows.append(combo(w, "pop_Encoding")->itemText(i));
         QCOMPARE(rows, encodings);
-        QCOMPARE(w.pop_Encoding->currentIndex(), 0);
-        QCOMPARE(w.pop_konten->count(), 0);
-        QCOMPARE(w.pop_konten->currentIndex(), -1);
+        QCOMPARE(combo(w, "pop_Encoding")->currentIndex(), 0);
+        QCOMPARE(combo(w, "pop_konten")->count(), 0);
+        QCOMPARE(combo(w, "pop_konten")->currentIndex(), -1);
 
-        auto* model = w.Listbox1->model();
+        auto* model = grid(w)->model();
         QCOMPARE(model->columnCount(), 1);
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString());
-        QVERIFY(w.Listbox1->horizontalHeader()->isVisible() || !w.isVisible());
-        QCOMPARE(w.Listbox1->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(w.Listbox1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-        QVERIFY(!w.Listbox1->isSortingEnabled());
+        QVERIFY(grid(w)->horizontalHeader()->isVisible() || !w.isVisible());
+        QCOMPARE(grid(w)->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(grid(w)->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        QVERIFY(!grid(w)->isSortingEnabled());
 
         for (auto* button : w.formArea()->findChildren<QPushButton*>()) {
             QVERIFY2(!button->isDefault() && !button->autoDefault(),
@@ -370,7 +374,7 @@ private Q_SLOTS:
         for (auto* button : w.formArea()->findChildren<QPushButton*>())
             QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
         QStringList order;
-        QWidget* start = w.ed_vorlage;
+        QWidget* start = field(w, "ed_vorlage");
         QWidget* current = start;
         do {
             if (current->parentWidget() == w.formArea() && (current->focusPolicy() & Qt::TabFocus))
@@ -386,18 +390,18 @@ private Q_SLOTS:
         MainWindow w(world.services());
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.ed_separator->setFocus();
-        QTRY_VERIFY(w.ed_separator->hasFocus());
-        QTest::keyClick(w.ed_separator, Qt::Key_Tab);
-        QTRY_VERIFY(w.Listbox1->hasFocus());
-        QCOMPARE(w.ed_separator->text(), QStringLiteral(";"));
+        field(w, "ed_separator")->setFocus();
+        QTRY_VERIFY(field(w, "ed_separator")->hasFocus());
+        QTest::keyClick(field(w, "ed_separator"), Qt::Key_Tab);
+        QTRY_VERIFY(grid(w)->hasFocus());
+        QCOMPARE(field(w, "ed_separator")->text(), QStringLiteral(";"));
     }
 
     void endeAsksToQuitWithExitCodeZero()
     {
         ScriptedWorld world;
         MainWindow w(world.services());
-        QTest::mouseClick(w.btn_quit, Qt::LeftButton);
+        QTest::mouseClick(button(w, "btn_quit"), Qt::LeftButton);
         QCOMPARE(world.quitRequests, 1);
         QCOMPARE(world.exitCode, std::optional<int>(0));
     }

@@ -19,7 +19,10 @@
 #include <memory>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::click;
+using zaldora::testing::combo;
 using zaldora::testing::control;
+using zaldora::testing::field;
 using zaldora::testing::ScriptedWorld;
 
 using namespace testfiles;
@@ -92,10 +95,10 @@ private Q_SLOTS:
     {
         world->accountResult = QStringLiteral("A, B, C");
         const auto window = openWindow();
-        QCOMPARE(rows(window->pop_konten), (QStringList{"A", "B", "C"}));
-        QCOMPARE(window->pop_konten->currentIndex(), 0);
-        QCOMPARE(window->pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
-        QCOMPARE(window->ed_iban->text(), QString());
+        QCOMPARE(rows(combo(*window, "pop_konten")), (QStringList{"A", "B", "C"}));
+        QCOMPARE(combo(*window, "pop_konten")->currentIndex(), 0);
+        QCOMPARE(combo(*window, "pop_Encoding")->currentText(), QStringLiteral("ISOLatin1"));
+        QCOMPARE(field(*window, "ed_iban")->text(), QString());
         QCOMPARE(window->savedAccountRow(), QString());
         QCOMPARE(world->accountQueries, QStringList{QString()}); // asked once, no parameters
         QVERIFY(world->dialogs.messages.isEmpty());
@@ -107,16 +110,17 @@ private Q_SLOTS:
         writeAll(world->settingsPath, "IBAN:3\nTyp:\nBetrag: 5\nvorlagenname:1\nEncoding:2\n"
                                       "Trennzeichen:;\nKontoname:1\nCreditor-ID:12\r\n");
         const auto window = openWindow();
-        QCOMPARE(window->ed_iban->text(), QStringLiteral("3"));
-        QCOMPARE(window->ed_typ->text(), QString());
-        QCOMPARE(window->ed_betrag->text(), QStringLiteral(" 5"));
-        QCOMPARE(window->ed_vorlage->text(), QStringLiteral("1"));
-        QCOMPARE(window->ed_creditorid->text(), QStringLiteral("12"));
-        QCOMPARE(window->pop_Encoding->currentIndex(), 2);
+        QCOMPARE(field(*window, "ed_iban")->text(), QStringLiteral("3"));
+        QCOMPARE(field(*window, "ed_typ")->text(), QString());
+        QCOMPARE(field(*window, "ed_betrag")->text(), QStringLiteral(" 5"));
+        QCOMPARE(field(*window, "ed_vorlage")->text(), QStringLiteral("1"));
+        QCOMPARE(field(*window, "ed_creditorid")->text(), QStringLiteral("12"));
+        QCOMPARE(combo(*window, "pop_Encoding")->currentIndex(), 2);
         const MainWindow untouched(world->services());
-        QCOMPARE(window->ed_separator->text(), untouched.ed_separator->text()); // never stored
+        QCOMPARE(field(*window, "ed_separator")->text(),
+                 field(untouched, "ed_separator")->text()); // never stored
         QCOMPARE(window->savedAccountRow(), QStringLiteral("1"));
-        QCOMPARE(window->pop_konten->currentText(), QStringLiteral("Tagesgeld"));
+        QCOMPARE(combo(*window, "pop_konten")->currentText(), QStringLiteral("Tagesgeld"));
     }
 
     void encodingRowFromTheFile_data()
@@ -137,8 +141,8 @@ private Q_SLOTS:
         QFETCH(int, row);
         writeAll(world->settingsPath, "Encoding:" + value + "\n");
         const auto window = openWindow();
-        QCOMPARE(window->pop_Encoding->currentIndex(), row);
-        QCOMPARE(window->pop_Encoding->count(), 6);
+        QCOMPARE(combo(*window, "pop_Encoding")->currentIndex(), row);
+        QCOMPARE(combo(*window, "pop_Encoding")->count(), 6);
     }
 
     void savedAccountIsSelectedByPosition_data()
@@ -174,8 +178,8 @@ private Q_SLOTS:
             writeAll(world->settingsPath, settings + "\n");
         world->accountResult = accounts;
         const auto window = openWindow();
-        QCOMPARE(::rows(window->pop_konten), rows);
-        QCOMPARE(window->pop_konten->currentIndex(), selected);
+        QCOMPARE(::rows(combo(*window, "pop_konten")), rows);
+        QCOMPARE(combo(*window, "pop_konten")->currentIndex(), selected);
         QCOMPARE(world->quitRequests, 0);
     }
 
@@ -246,8 +250,8 @@ private Q_SLOTS:
     {
         world->accountResult = QStringLiteral("A, B");
         const auto window = openWindow();
-        window->pop_konten->setCurrentIndex(1);
-        QCOMPARE(rows(window->pop_konten), (QStringList{"A", "B"}));
+        combo(*window, "pop_konten")->setCurrentIndex(1);
+        QCOMPARE(rows(combo(*window, "pop_konten")), (QStringList{"A", "B"}));
         QCOMPARE(window->savedAccountRow(), QString());
         QVERIFY(world->dialogs.messages.isEmpty());
         QCOMPARE(world->quitRequests, 0);
@@ -275,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(messagesAtQuit, 1); // the message comes before the quit
         QCOMPARE(world->quitRequests, 1);
         QCOMPARE(world->exitCode, 0);
-        QCOMPARE(window.pop_konten->count(), 0);
+        QCOMPARE(combo(window, "pop_konten")->count(), 0);
         QCOMPARE(readAll(world->settingsPath), before);
     }
 
@@ -284,11 +288,11 @@ private Q_SLOTS:
         world->accountResult = QStringLiteral("Girokonto, Tagesgeld, Depot");
         {
             const auto window = openWindow();
-            window->ed_iban->setText(QStringLiteral("3"));
-            window->ed_betreff->setText(QStringLiteral(" 7"));
-            window->pop_Encoding->setCurrentIndex(2);
-            window->pop_konten->setCurrentIndex(1);
-            window->btn_quit->click();
+            field(*window, "ed_iban")->setText(QStringLiteral("3"));
+            field(*window, "ed_betreff")->setText(QStringLiteral(" 7"));
+            combo(*window, "pop_Encoding")->setCurrentIndex(2);
+            combo(*window, "pop_konten")->setCurrentIndex(1);
+            click(*window, "btn_quit");
         }
         QCOMPARE(world->quitRequests, 1);
         QCOMPARE(world->exitCode, 0);
@@ -302,18 +306,18 @@ private Q_SLOTS:
 
         // The next start restores all three.
         const auto next = openWindow();
-        QCOMPARE(next->ed_iban->text(), QStringLiteral("3"));
-        QCOMPARE(next->ed_betreff->text(), QStringLiteral(" 7"));
-        QCOMPARE(next->pop_Encoding->currentIndex(), 2);
-        QCOMPARE(next->pop_konten->currentText(), QStringLiteral("Tagesgeld"));
+        QCOMPARE(field(*next, "ed_iban")->text(), QStringLiteral("3"));
+        QCOMPARE(field(*next, "ed_betreff")->text(), QStringLiteral(" 7"));
+        QCOMPARE(combo(*next, "pop_Encoding")->currentIndex(), 2);
+        QCOMPARE(combo(*next, "pop_konten")->currentText(), QStringLiteral("Tagesgeld"));
     }
 
     void endeWithoutSelectedRowsWritesMinusOne()
     {
         {
             const auto window = openWindow();
-            window->pop_Encoding->setCurrentIndex(-1);
-            window->pop_konten->setCurrentIndex(-1);
+            combo(*window, "pop_Encoding")->setCurrentIndex(-1);
+            combo(*window, "pop_konten")->setCurrentIndex(-1);
             window->Programmende();
         }
         const QList<QByteArray> lines = readAll(world->settingsPath).split('\n');
@@ -322,8 +326,8 @@ private Q_SLOTS:
         QCOMPARE(lines[12], QByteArray("Encoding:-1"));
         QCOMPARE(lines[13], QByteArray("Kontoname:-1"));
         const auto next = openWindow();
-        QCOMPARE(next->pop_konten->currentIndex(), -1);
-        QCOMPARE(next->pop_Encoding->currentIndex(), -1);
+        QCOMPARE(combo(*next, "pop_konten")->currentIndex(), -1);
+        QCOMPARE(combo(*next, "pop_Encoding")->currentIndex(), -1);
     }
 
     void failedWriteIsReportedOnceAndStillQuits()
@@ -367,7 +371,7 @@ private Q_SLOTS:
     {
         world->settingsPath.clear();
         const auto window = openWindow();
-        QCOMPARE(window->pop_konten->currentIndex(), 0);
+        QCOMPARE(combo(*window, "pop_konten")->currentIndex(), 0);
         window->Programmende();
         QVERIFY(world->dialogs.messages.isEmpty());
         QCOMPARE(world->exitCode, 0);

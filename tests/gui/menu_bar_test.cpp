@@ -4,6 +4,7 @@
 #include "AppTestMain.h"
 #include "PlatformExpectations.h"
 #include "ScriptedServices.h"
+#include "WindowDriver.h"
 #include "app/About.h"
 #include "main_window/Fenster1.h"
 #include "main_window/GridModel.h"
@@ -25,6 +26,9 @@
 
 using zaldora::menuItem;
 using zaldora::testing::aboutWindows;
+using zaldora::testing::button;
+using zaldora::testing::combo;
+using zaldora::testing::field;
 using zaldora::testing::ScriptedWorld;
 using zaldora::testing::shownCaption;
 
@@ -335,8 +339,8 @@ private Q_SLOTS:
         world.dialogs.openAnswers.enqueue(QStringLiteral("/nowhere/never-asked.csv"));
         zaldora::Fenster1 w(world.services());
         showActive(w);
-        w.ed_separator->setText(QStringLiteral(";"));
-        w.pop_Encoding->setCurrentIndex(0);
+        field(w, "ed_separator")->setText(QStringLiteral(";"));
+        combo(w, "pop_Encoding")->setCurrentIndex(0);
         w.chooseSourceFile(path);
         w.Laden();
         const auto cell = [&w](int row, int col) {
@@ -345,8 +349,8 @@ private Q_SLOTS:
         const QString cellBefore = cell(0, column);
         const qint64 linesBefore = w.loadedLineCount();
 
-        w.ed_separator->setText(separatorAfter);
-        w.pop_Encoding->setCurrentIndex(encodingAfter);
+        field(w, "ed_separator")->setText(separatorAfter);
+        combo(w, "pop_Encoding")->setCurrentIndex(encodingAfter);
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
 
         QCOMPARE(QByteArray::fromStdString(w.loadSeparator()), trennzeichenAfter);
@@ -402,11 +406,11 @@ private Q_SLOTS:
             world.settingsPath = home.filePath(how + QStringLiteral(".plist"));
             zaldora::Fenster1 w(world.services());
             showActive(w);
-            w.ed_vorlage->setText(QStringLiteral("4"));
-            w.ed_betrag->setText(QStringLiteral("7"));
-            w.pop_Encoding->setCurrentIndex(2);
+            field(w, "ed_vorlage")->setText(QStringLiteral("4"));
+            field(w, "ed_betrag")->setText(QStringLiteral("7"));
+            combo(w, "pop_Encoding")->setCurrentIndex(2);
             if (how == QLatin1String("Ende"))
-                QTest::mouseClick(w.btn_quit, Qt::LeftButton);
+                QTest::mouseClick(button(w, "btn_quit"), Qt::LeftButton);
             else
                 QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
             QFile file(world.settingsPath);
@@ -480,21 +484,22 @@ private Q_SLOTS:
         zaldora::Fenster1 w(world.services());
         showActive(w);
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-        w.ed_betrag->setText(QStringLiteral("untouched"));
-        w.ed_vorlage->setText(text);
-        w.ed_vorlage->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ed_vorlage));
-        QTest::keyClicks(w.ed_vorlage, typed);
+        field(w, "ed_betrag")->setText(QStringLiteral("untouched"));
+        field(w, "ed_vorlage")->setText(text);
+        field(w, "ed_vorlage")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field(w, "ed_vorlage")));
+        QTest::keyClicks(field(w, "ed_vorlage"), typed);
         if (selectionLength > 0)
-            w.ed_vorlage->setSelection(selectionStart, selectionLength);
+            field(w, "ed_vorlage")->setSelection(selectionStart, selectionLength);
         else
-            w.ed_vorlage->setCursorPosition(selectionStart + static_cast<int>(typed.size()));
+            field(w, "ed_vorlage")
+                ->setCursorPosition(selectionStart + static_cast<int>(typed.size()));
 
         menuItem(w.menuBar(), command)->trigger();
 
-        QCOMPARE(w.ed_vorlage->text(), expectedText);
+        QCOMPARE(field(w, "ed_vorlage")->text(), expectedText);
         QCOMPARE(QGuiApplication::clipboard()->text(), expectedClipboard);
-        QCOMPARE(w.ed_betrag->text(), QStringLiteral("untouched"));
+        QCOMPARE(field(w, "ed_betrag")->text(), QStringLiteral("untouched"));
     }
 
     void editingCommandsDoNothingWithoutAFocusedField()
@@ -503,19 +508,19 @@ private Q_SLOTS:
         zaldora::Fenster1 w(world.services());
         showActive(w);
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-        w.ed_vorlage->setText(QStringLiteral("12345"));
-        w.ed_vorlage->setFocus();
-        QTest::keyClicks(w.ed_vorlage, QStringLiteral("6"));
-        w.ed_vorlage->selectAll();
-        w.pop_Encoding->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.pop_Encoding));
+        field(w, "ed_vorlage")->setText(QStringLiteral("12345"));
+        field(w, "ed_vorlage")->setFocus();
+        QTest::keyClicks(field(w, "ed_vorlage"), QStringLiteral("6"));
+        field(w, "ed_vorlage")->selectAll();
+        combo(w, "pop_Encoding")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo(w, "pop_Encoding")));
 
         for (const char* command : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"})
             menuItem(w.menuBar(), QString::fromUtf8(command))->trigger();
 
-        QCOMPARE(w.ed_vorlage->text(), QStringLiteral("123456"));
+        QCOMPARE(field(w, "ed_vorlage")->text(), QStringLiteral("123456"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
-        QCOMPARE(w.pop_Encoding->currentIndex(), 0);
+        QCOMPARE(combo(w, "pop_Encoding")->currentIndex(), 0);
     }
 };
 

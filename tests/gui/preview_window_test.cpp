@@ -35,6 +35,9 @@
 using MainWindow = zaldora::Fenster1;
 using zaldora::PreviewModel;
 using zaldora::PreviewWindow;
+using zaldora::testing::combo;
+using zaldora::testing::field;
+using zaldora::testing::grid;
 using zaldora::testing::ScriptedWorld;
 
 using namespace testfiles;
@@ -68,17 +71,17 @@ bool loadPayments(MainWindow& w, const QTemporaryDir& dir)
     if (!writeBytes(source, payments))
         return false;
     w.chooseSourceFile(source);
-    w.ed_separator->setText(QStringLiteral(";"));
+    field(w, "ed_separator")->setText(QStringLiteral(";"));
     w.Laden();
-    w.pop_konten->addItems({QStringLiteral("Giro")});
-    w.pop_konten->setCurrentIndex(0);
-    w.ed_vorlage->setText(QStringLiteral("1"));
-    w.ed_klient->setText(QStringLiteral("2"));
-    w.ed_iban->setText(QStringLiteral("3"));
-    w.ed_betrag->setText(QStringLiteral("4"));
-    w.ed_typ->setText(QStringLiteral("5"));
-    w.ed_startpos->setText(QStringLiteral("IBAN"));
-    w.ed_ignore->setText(QStringLiteral("Saldo"));
+    combo(w, "pop_konten")->addItems({QStringLiteral("Giro")});
+    combo(w, "pop_konten")->setCurrentIndex(0);
+    field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+    field(w, "ed_klient")->setText(QStringLiteral("2"));
+    field(w, "ed_iban")->setText(QStringLiteral("3"));
+    field(w, "ed_betrag")->setText(QStringLiteral("4"));
+    field(w, "ed_typ")->setText(QStringLiteral("5"));
+    field(w, "ed_startpos")->setText(QStringLiteral("IBAN"));
+    field(w, "ed_ignore")->setText(QStringLiteral("Saldo"));
     return w.loadedLineCount() == 8;
 }
 
@@ -273,10 +276,10 @@ private Q_SLOTS:
         const QPoint at = preview->tbl_records->visualRect(v3).center();
         QTest::mouseClick(preview->tbl_records->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(preview->tbl_records->viewport(), Qt::LeftButton, {}, at);
-        const QModelIndexList selected = w.Listbox1->selectionModel()->selectedRows();
+        const QModelIndexList selected = grid(w)->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.front().row(), 6);
-        QCOMPARE(w.Listbox1->currentIndex().row(), 6);
+        QCOMPARE(grid(w)->currentIndex().row(), 6);
     }
 
     // Going to a record's line does not bury the preview under its main window, not even a
@@ -352,19 +355,19 @@ private Q_SLOTS:
         QCOMPARE(cell(*preview, 0, Betrag), QStringLiteral("12.50"));
 
         // The amount's column unmapped: no amount and no hint about it.
-        w.ed_betrag->setText(QString());
+        field(w, "ed_betrag")->setText(QString());
         QTRY_COMPARE(cell(*preview, 0, Betrag), QString());
         QCOMPARE(preview->lbl_summary->text(),
                  QStringLiteral(
                      "4 Vorlagen, davon 2 mit Fehlern, 0 mit Hinweisen; 2 Zeilen übersprungen"));
 
         // Datenanfang gone: the first line is the heading, the old heading a record.
-        w.ed_startpos->setText(QString());
+        field(w, "ed_startpos")->setText(QString());
         QTRY_COMPARE(preview->tbl_records->model()->rowCount(), 5);
         QCOMPARE(cell(*preview, 0, Vorlage), QStringLiteral("Vorlage"));
 
         // A column beyond the last: its message instead of the records.
-        w.ed_creditorid->setText(QStringLiteral("9"));
+        field(w, "ed_creditorid")->setText(QStringLiteral("9"));
         QTRY_COMPARE(preview->tbl_records->model()->rowCount(), 0);
         QCOMPARE(preview->lbl_summary->text(),
                  QStringLiteral("Eintrag in Creditor-ID zu groß, so viele Spalten gibt es nicht"));

@@ -21,6 +21,9 @@
 #include <QtTest>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::click;
+using zaldora::testing::combo;
+using zaldora::testing::field;
 using zaldora::testing::open;
 using zaldora::testing::ScriptedWorld;
 
@@ -102,7 +105,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         world.dialogs.questionAnswers.enqueue(accept);
         MainWindow w(world.services());
-        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
+        QCOMPARE(combo(w, "pop_Encoding")->currentText(), QStringLiteral("ISOLatin1"));
         open(world, w, path);
 
         QCOMPARE(world.dialogs.questions,
@@ -112,15 +115,15 @@ private Q_SLOTS:
         QVERIFY(world.dialogs.messages.isEmpty());
         const QString line = QStringLiteral("Müller;5 €");
         if (accept) {
-            QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("UTF-8"));
+            QCOMPARE(combo(w, "pop_Encoding")->currentText(), QStringLiteral("UTF-8"));
             QCOMPARE(storedLines(w).value(1), line);
         } else {
-            QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
+            QCOMPARE(combo(w, "pop_Encoding")->currentText(), QStringLiteral("ISOLatin1"));
             QCOMPARE(storedLines(w).value(1), QString::fromLatin1(line.toUtf8()));
         }
 
         // Loading the same file with the same settings again does not ask again.
-        w.PushButton1->click();
+        click(w, "PushButton1");
         QCOMPARE(world.dialogs.questions.size(), 1);
         QCOMPARE(w.loadedLineCount(), 2);
     }
@@ -160,7 +163,8 @@ private Q_SLOTS:
                                             "enthalten es. Mit „,“ und Anführungszeichen "
                                             "einlesen?|Mit „,“ und Anführungszeichen einlesen|")
                              + keep});
-        QCOMPARE(w.ed_separator->text(), accept ? QStringLiteral(",") : QStringLiteral(";"));
+        QCOMPARE(field(w, "ed_separator")->text(),
+                 accept ? QStringLiteral(",") : QStringLiteral(";"));
         QCOMPARE(w.formSettings().csvQuotes, accept);
         QCOMPARE(w.loadedColumnCount(), accept ? 3 : 1);
     }
@@ -175,7 +179,7 @@ private Q_SLOTS:
         open(world, w, path);
         QCOMPARE(world.dialogs.questions.size(), 1);
         QVERIFY(world.dialogs.questions.front().contains(QStringLiteral("Mit „\\t“ einlesen?")));
-        QCOMPARE(w.ed_separator->text(), QStringLiteral("\\t"));
+        QCOMPARE(field(w, "ed_separator")->text(), QStringLiteral("\\t"));
         QCOMPARE(w.loadedColumnCount(), 2);
     }
 
@@ -190,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(world.dialogs.questions.size(), 2);
         QVERIFY(world.dialogs.questions[0].startsWith(QStringLiteral("Die Datei scheint UTF-8")));
         QVERIFY(world.dialogs.questions[1].contains(QStringLiteral("Trennzeichen „,“")));
-        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(combo(w, "pop_Encoding")->currentText(), QStringLiteral("UTF-8"));
         QCOMPARE(storedLines(w).value(2), QStringLiteral("Groß,Jena"));
         QCOMPARE(w.loadedColumnCount(), 2);
     }
@@ -205,7 +209,7 @@ private Q_SLOTS:
         choose(w, "OptionCheckSource");
         open(world, w, path);
         QVERIFY(world.dialogs.questions.isEmpty());
-        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("ISOLatin1"));
+        QCOMPARE(combo(w, "pop_Encoding")->currentText(), QStringLiteral("ISOLatin1"));
     }
 
     void csvQuotesReloadAndReachTheExport()
@@ -215,9 +219,9 @@ private Q_SLOTS:
                                  "Anna\";\"1.234,56\";\"Miete \"\"Mai\"\"\"\n"));
         ScriptedWorld world;
         MainWindow w(world.services());
-        w.ed_klient->setText(QStringLiteral("1"));
-        w.ed_betrag->setText(QStringLiteral("2"));
-        w.ed_betreff->setText(QStringLiteral("3"));
+        field(w, "ed_klient")->setText(QStringLiteral("1"));
+        field(w, "ed_betrag")->setText(QStringLiteral("2"));
+        field(w, "ed_betreff")->setText(QStringLiteral("3"));
         open(world, w, path);
         QCOMPARE(w.loadedColumnCount(), 4); // the separator inside quotes divides
         QCOMPARE(world.dialogs.questions,
@@ -234,7 +238,7 @@ private Q_SLOTS:
                                                                  + unit + "Miete \"Mai\""));
 
         // The plan the grid and the export follow seeks Datenanfang in the stored lines.
-        w.ed_startpos->setText(QStringLiteral("Name;Betrag"));
+        field(w, "ed_startpos")->setText(QStringLiteral("Name;Betrag"));
         w.livePlan()->update();
         QVERIFY(w.session().currentPlan() != nullptr);
         QCOMPARE(w.session().currentPlan()->startRow, std::size_t{1});
@@ -243,11 +247,11 @@ private Q_SLOTS:
         choose(w, "OptionConvertAmounts"); // no reload needed, but the plan converts
         QCOMPARE(w.loadedColumnCount(), 3);
         QVERIFY(w.session().currentPlan()->convertAmounts);
-        w.pop_konten->addItem(QStringLiteral("Giro"));
-        w.pop_konten->setCurrentIndex(0);
+        combo(w, "pop_konten")->addItem(QStringLiteral("Giro"));
+        combo(w, "pop_konten")->setCurrentIndex(0);
         const QString target = dir.filePath(QStringLiteral("Vorlagen.txt"));
         world.dialogs.saveAnswers.enqueue(target);
-        w.btn_save->click();
+        click(w, "btn_save");
         QVERIFY2(world.dialogs.messages.isEmpty(), qPrintable(world.dialogs.messages.join('\n')));
         QCOMPARE(world.dialogs.confirmations, 1);
         QCOMPARE(readAll(target),
@@ -326,7 +330,7 @@ private Q_SLOTS:
             ScriptedWorld world;
             world.settingsPath = settingsPath;
             MainWindow w(world.services());
-            w.ed_iban->setText(QStringLiteral("4"));
+            field(w, "ed_iban")->setText(QStringLiteral("4"));
             choose(w, "OptionCsvQuotes");
             choose(w, "OptionConvertAmounts");
             choose(w, "OptionCheckSource");
@@ -342,7 +346,7 @@ private Q_SLOTS:
         world.settingsPath = settingsPath;
         MainWindow w(world.services());
         w.Open();
-        QCOMPARE(w.ed_iban->text(), QStringLiteral("4"));
+        QCOMPARE(field(w, "ed_iban")->text(), QStringLiteral("4"));
         QVERIFY(w.formSettings().csvQuotes);
         QVERIFY(w.formSettings().convertAmounts);
         QVERIFY(!w.formSettings().checkSource);
@@ -359,7 +363,7 @@ private Q_SLOTS:
         world.settingsPath = settingsPath;
         MainWindow w(world.services());
         w.Open();
-        QCOMPARE(w.pop_Encoding->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(combo(w, "pop_Encoding")->currentText(), QStringLiteral("UTF-8"));
         QVERIFY(!w.formSettings().csvQuotes);
         QVERIFY(!w.formSettings().convertAmounts);
         QVERIFY(w.formSettings().checkSource);

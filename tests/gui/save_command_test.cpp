@@ -27,6 +27,9 @@
 #include <initializer_list>
 
 using MainWindow = zaldora::Fenster1;
+using zaldora::testing::click;
+using zaldora::testing::combo;
+using zaldora::testing::field;
 using zaldora::testing::ScriptedWorld;
 
 using namespace testfiles;
@@ -54,12 +57,12 @@ void loadDirectly(MainWindow& w, const QTemporaryDir& dir,
         content.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');
     w.chooseSourceFile(dir.filePath(QStringLiteral("quelle.csv")));
     writeFile(w.sourceFile(), content);
-    w.ed_separator->setText(QStringLiteral(";"));
+    field(w, "ed_separator")->setText(QStringLiteral(";"));
     w.Laden();
     QCOMPARE(w.loadedLineCount(), static_cast<std::int64_t>(lines.size()));
     QCOMPARE(w.loadedColumnCount(), columns);
-    w.pop_konten->addItems({QStringLiteral("Giro"), QStringLiteral("Tagesgeld")});
-    w.pop_konten->setCurrentIndex(0);
+    combo(w, "pop_konten")->addItems({QStringLiteral("Giro"), QStringLiteral("Tagesgeld")});
+    combo(w, "pop_konten")->setCurrentIndex(0);
 }
 
 } // namespace
@@ -95,11 +98,11 @@ private Q_SLOTS:
         MainWindow w(world.services());
         QTemporaryDir sourceDir;
         loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1;Meier"}, 2);
-        w.ed_vorlage->setText(QStringLiteral("1"));
-        w.pop_konten->clear();
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+        combo(w, "pop_konten")->clear();
         if (account != QLatin1String("-")) {
-            w.pop_konten->addItem(account);
-            w.pop_konten->setCurrentIndex(0);
+            combo(w, "pop_konten")->addItem(account);
+            combo(w, "pop_konten")->setCurrentIndex(0);
         }
         if (file == 0)
             w.chooseSourceFile(QString());
@@ -107,13 +110,13 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(w.sourceFile()));
         world.dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("nie.txt")));
 
-        w.btn_save->click();
+        click(w, "btn_save");
 
         QCOMPARE(world.dialogs.messages, QStringList{message});
         QVERIFY(world.dialogs.saveRequests.isEmpty());
         QCOMPARE(world.dialogs.confirmations, 0);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nie.txt"))));
-        QCOMPARE(w.ed_vorlage->text(), QStringLiteral("1"));
+        QCOMPARE(field(w, "ed_vorlage")->text(), QStringLiteral("1"));
     }
 
     void aFailedColumnCheckShowsItsMessageBeforeAnyDialog_data()
@@ -142,7 +145,7 @@ private Q_SLOTS:
         w.findChild<QLineEdit*>(field)->setText(typed);
 
         QCOMPARE(w.buchung_erzeugen(), QStringLiteral("Fehler"));
-        w.btn_save->click();
+        click(w, "btn_save");
 
         QCOMPARE(world.dialogs.messages, (QStringList{message, message}));
         QVERIFY(world.dialogs.saveRequests.isEmpty());
@@ -156,16 +159,16 @@ private Q_SLOTS:
         MainWindow w(world.services());
         QTemporaryDir sourceDir;
         loadDirectly(w, sourceDir, {"Vorlage;Kunde;BIC", "V1;Meier;X", "V2;Schulz;00000000"}, 3);
-        w.ed_vorlage->setText(QStringLiteral("1"));
-        w.ed_klient->setText(QStringLiteral("2"));
-        w.ed_bic->setText(QStringLiteral("3"));
-        w.pop_konten->setCurrentIndex(1);
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+        field(w, "ed_klient")->setText(QStringLiteral("2"));
+        field(w, "ed_bic")->setText(QStringLiteral("3"));
+        combo(w, "pop_konten")->setCurrentIndex(1);
         // Typed after the load: the lines stay split as they were loaded.
-        w.ed_separator->setText(QStringLiteral(","));
+        field(w, "ed_separator")->setText(QStringLiteral(","));
         const QString target = dir.filePath(QStringLiteral("geschrieben.txt"));
         world.dialogs.saveAnswers.enqueue(target);
 
-        w.btn_save->click();
+        click(w, "btn_save");
 
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(world.dialogs.saveRequests, QStringList{offeredName});
@@ -186,12 +189,12 @@ private Q_SLOTS:
         MainWindow w(world.services());
         QTemporaryDir sourceDir;
         loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1,a;Meier,b"}, 2);
-        w.ed_vorlage->setText(QStringLiteral("1"));
-        w.ed_klient->setText(QStringLiteral("2"));
+        field(w, "ed_vorlage")->setText(QStringLiteral("1"));
+        field(w, "ed_klient")->setText(QStringLiteral("2"));
         const QString loaded = w.sourceFile();
         const QString pipe = sourceDir.filePath(QStringLiteral("pipe.csv"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        w.ed_separator->setText(QStringLiteral(","));
+        field(w, "ed_separator")->setText(QStringLiteral(","));
         w.chooseSourceFile(pipe);
         w.Laden();
         QCOMPARE(world.dialogs.messages.size(), 1);
@@ -201,7 +204,7 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("nach-fehlschlag.txt"));
         world.dialogs.saveAnswers.enqueue(target);
 
-        w.btn_save->click();
+        click(w, "btn_save");
 
         QVERIFY(world.dialogs.messages.isEmpty());
         QCOMPARE(readAll(target), QByteArray("Giro\tV1,a\tMeier,b\t\t\t\t\t\t\t\t\t\t\n"));
@@ -216,7 +219,7 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("leer.txt"));
         world.dialogs.saveAnswers.enqueue(target);
 
-        w.btn_save->click();
+        click(w, "btn_save");
 
         QCOMPARE(world.dialogs.confirmations, 1);
         QCOMPARE(world.dialogs.confirmed, QStringList{QStringLiteral("0|leer.txt")});
@@ -232,7 +235,7 @@ private Q_SLOTS:
         loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1;Meier"}, 2);
         const QStringList before = QDir(dir.path()).entryList(QDir::Files);
 
-        w.btn_save->click(); // the empty answer queue cancels the dialog
+        click(w, "btn_save"); // the empty answer queue cancels the dialog
 
         QCOMPARE(world.dialogs.saveRequests, QStringList{offeredName});
         QVERIFY(world.dialogs.messages.isEmpty());
@@ -283,7 +286,7 @@ private Q_SLOTS:
         const QString target = blocker + QStringLiteral("/Vorlagen.txt");
         world.dialogs.saveAnswers.enqueue(target);
 
-        w.btn_save->click();
+        click(w, "btn_save");
 
         QCOMPARE(world.dialogs.messages.size(), 1);
         QVERIFY2(world.dialogs.messages.constFirst().startsWith(

@@ -18,6 +18,7 @@
 
 using zaldora::ErrorsAnswer;
 using zaldora::Fenster1;
+using zaldora::testing::combo;
 using zaldora::testing::ScriptedWorld;
 namespace drive = zaldora::testing;
 
@@ -44,8 +45,8 @@ struct Loaded {
 
     explicit Loaded(const QByteArray& content)
     {
-        window.pop_konten->addItems({QStringLiteral("Giro")});
-        window.pop_konten->setCurrentIndex(0);
+        combo(window, "pop_konten")->addItems({QStringLiteral("Giro")});
+        combo(window, "pop_konten")->setCurrentIndex(0);
         drive::type(window, "ed_separator", QStringLiteral(";"));
         drive::open(world, window, drive::writeFile(dir, QStringLiteral("quelle.csv"), content));
         drive::type(window, "ed_vorlage", QStringLiteral("1"));

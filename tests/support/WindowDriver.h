@@ -12,11 +12,15 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QByteArray>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +43,30 @@ Control* control(const QWidget& window, const char* objectName)
 inline QLineEdit* field(const QWidget& window, const char* objectName)
 {
     return control<QLineEdit>(window, objectName);
+}
+
+// The popup called `objectName`, e.g. "pop_konten".
+inline QComboBox* combo(const QWidget& window, const char* objectName)
+{
+    return control<QComboBox>(window, objectName);
+}
+
+// The label called `objectName`, e.g. "StaticText3".
+inline QLabel* label(const QWidget& window, const char* objectName)
+{
+    return control<QLabel>(window, objectName);
+}
+
+// The button called `objectName`, e.g. "btn_quit".
+inline QPushButton* button(const QWidget& window, const char* objectName)
+{
+    return control<QPushButton>(window, objectName);
+}
+
+// The grid that shows the source file's lines.
+inline QTableView* grid(const QWidget& window)
+{
+    return control<QTableView>(window, "Listbox1");
 }
 
 // Sets a text field as typing would, with its signals.
@@ -84,10 +112,10 @@ inline void open(ScriptedWorld& world, const Fenster1& window, const QString& pa
 inline QStringList gridRows(const QWidget& window)
 {
     QStringList rows;
-    const auto* grid = control<QAbstractItemView>(window, "Listbox1");
-    if (grid == nullptr)
+    const QTableView* view = grid(window);
+    if (view == nullptr)
         return rows;
-    const QAbstractItemModel* model = grid->model();
+    const QAbstractItemModel* model = view->model();
     for (int r = 0; r < model->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < model->columnCount(); ++c)
