@@ -2,7 +2,7 @@
 // dialogs answer as cancelled, and messages go to standard error.
 #pragma once
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/UserDialogs.h"
 
 #include <QCoreApplication>
@@ -49,7 +49,7 @@ private:
 // The window's control called `name` (its form name, e.g. "ed_startpos"); with none of that
 // name and type the benchmark ends here.
 template <typename Control>
-Control& control(const Fenster1& window, const char* name)
+Control& control(const MainWindow& window, const char* name)
 {
     auto* found = window.findChild<Control*>(QString::fromLatin1(name));
     if (found == nullptr) {
@@ -60,15 +60,15 @@ Control& control(const Fenster1& window, const char* name)
 }
 
 // Lets the window take its background load's news until the load has ended.
-inline void waitForLoad(Fenster1& window)
+inline void waitForLoad(MainWindow& window)
 {
     while (window.loadRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-inline Fenster1Services quietServices(NoDialogs& dialogs)
+inline MainWindowServices quietServices(NoDialogs& dialogs)
 {
-    Fenster1Services services;
+    MainWindowServices services;
     services.dialogs = &dialogs;
     services.quit = [](int) {};
     services.settingsFilePath = [] { return QString(); };

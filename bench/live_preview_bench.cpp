@@ -15,7 +15,7 @@
 #include "BenchWindow.h"
 #include "BenchmarkFile.h"
 #include "conversion/ConversionSettings.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
 
@@ -39,7 +39,7 @@
 
 namespace {
 
-using zaldora::Fenster1;
+using zaldora::MainWindow;
 using zaldora::LivePlan;
 using zaldora::bench::lineCount;
 using zaldora::bench::NoDialogs;
@@ -49,17 +49,17 @@ using zaldora::bench::quietServices;
 struct LoadedWindow {
     QTemporaryDir dir;
     NoDialogs dialogs;
-    std::unique_ptr<Fenster1> window;
+    std::unique_ptr<MainWindow> window;
 
     LoadedWindow()
     {
         dialogs.file = dir.filePath(QStringLiteral("utf8.csv"));
         zaldora::bench::writeBenchmarkFile(dialogs.file, false);
-        window = std::make_unique<Fenster1>(quietServices(dialogs));
+        window = std::make_unique<MainWindow>(quietServices(dialogs));
         zaldora::bench::control<QComboBox>(*window, "pop_Encoding").setCurrentIndex(2);
         window->resize(1200, 900);
         window->show();
-        window->btn_datei_Action();
+        window->chooseFileClicked();
         zaldora::bench::waitForLoad(*window);
         const auto fields = window->mappingFields();
         for (int i = 0; i < 10; ++i)
@@ -98,7 +98,7 @@ BENCHMARK(startRow)->Arg(2)->Name("StartRow/Every")->Unit(benchmark::kMillisecon
 // The UI thread's share of a keystroke in Datenanfang: the plan made again, with the search.
 void LivePlanUpdate(benchmark::State& state)
 {
-    Fenster1& window = *loaded().window;
+    MainWindow& window = *loaded().window;
     LivePlan& live = *window.livePlan();
     QLineEdit& startpos = zaldora::bench::control<QLineEdit>(window, "ed_startpos");
     int turn = 0;
@@ -116,7 +116,7 @@ BENCHMARK(LivePlanUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the pause that lets a burst of keystrokes cost one search.
 void LivePlanKeystrokeToChanged(benchmark::State& state)
 {
-    Fenster1& window = *loaded().window;
+    MainWindow& window = *loaded().window;
     LivePlan& live = *window.livePlan();
     QLineEdit& startpos = zaldora::bench::control<QLineEdit>(window, "ed_startpos");
     int turn = 0;
@@ -153,7 +153,7 @@ BENCHMARK(LivePlanKeystrokeToChanged)->Unit(benchmark::kMillisecond)->UseManualT
 // ten columns) asked of the model after the plan changed, as the view asks when it repaints.
 void GridScreenful(benchmark::State& state)
 {
-    Fenster1& window = *loaded().window;
+    MainWindow& window = *loaded().window;
     LivePlan& live = *window.livePlan();
     const QAbstractItemModel& model = *window.gridModel();
     constexpr int rows = 40;
@@ -182,7 +182,7 @@ BENCHMARK(GridScreenful)->Unit(benchmark::kMillisecond);
 // into view.
 void GridScrollPage(benchmark::State& state)
 {
-    Fenster1& window = *loaded().window;
+    MainWindow& window = *loaded().window;
     auto& grid = zaldora::bench::control<QTableView>(window, "Listbox1");
     QScrollBar& bar = *grid.verticalScrollBar();
     for (auto _ : state) {

@@ -14,7 +14,7 @@
 #include "BenchWindow.h"
 #include "BenchmarkFile.h"
 #include "csv_input/SourceLoader.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
 #include "main_window/PreviewModel.h"
@@ -186,7 +186,7 @@ void windowLoad(benchmark::State& state, bool latin1)
 {
     NoDialogs dialogs;
     dialogs.file = latin1 ? inputs().latin1 : inputs().utf8;
-    zaldora::Fenster1 window(quietServices(dialogs));
+    zaldora::MainWindow window(quietServices(dialogs));
     control<QComboBox>(window, "pop_Encoding").setCurrentIndex(latin1 ? 0 : 2);
     QWidget& viewport = *control<QTableView>(window, "Listbox1").viewport();
     window.show();
@@ -197,7 +197,7 @@ void windowLoad(benchmark::State& state, bool latin1)
         QElapsedTimer timer;
         timer.start();
         const double cpuBefore = processCpuMs();
-        window.btn_datei_Action();
+        window.chooseFileClicked();
         while (window.loadRunning() && window.gridModel()->shownLines() == &window.loadedLines())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         viewport.repaint();
@@ -248,7 +248,7 @@ void windowLoadWhileTyping(benchmark::State& state, bool latin1)
 {
     NoDialogs dialogs;
     dialogs.file = latin1 ? inputs().latin1 : inputs().utf8;
-    zaldora::Fenster1 window(quietServices(dialogs));
+    zaldora::MainWindow window(quietServices(dialogs));
     control<QComboBox>(window, "pop_Encoding").setCurrentIndex(latin1 ? 0 : 2);
     window.resize(1200, 900);
     window.show();
@@ -272,7 +272,7 @@ void windowLoadWhileTyping(benchmark::State& state, bool latin1)
         user.start();
         QElapsedTimer timer;
         timer.start();
-        window.btn_datei_Action();
+        window.chooseFileClicked();
         waitForLoad(window);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         user.stop();
@@ -298,12 +298,12 @@ void timePreviewOpen(benchmark::State& state, const QString& file)
 {
     NoDialogs dialogs;
     dialogs.file = file;
-    zaldora::Fenster1 window(quietServices(dialogs));
+    zaldora::MainWindow window(quietServices(dialogs));
     window.resize(1200, 900);
     window.show();
     for (int i = 0; i < 6; ++i)
         window.mappingFields()[static_cast<std::size_t>(i)]->setText(QString::number(i + 1));
-    window.btn_datei_Action();
+    window.chooseFileClicked();
     waitForLoad(window);
     window.livePlan()->update();
     // The grid drawn as the user sees it before asking for the preview.
@@ -359,19 +359,19 @@ void WindowReloadMemory(benchmark::State& state)
 {
     NoDialogs dialogs;
     dialogs.file = inputs().latin1;
-    zaldora::Fenster1 window(quietServices(dialogs));
+    zaldora::MainWindow window(quietServices(dialogs));
     window.show();
     QApplication::processEvents();
     const auto bytes = static_cast<double>(inputs().latin1Bytes);
     const long start = statusKilobytes("VmRSS:");
-    window.btn_datei_Action();
+    window.chooseFileClicked();
     waitForLoad(window);
     const long afterFirst = statusKilobytes("VmRSS:");
     double peakOverFile = 0;
     double keptOverFile = 0;
     for (auto _ : state) {
         resetPeak();
-        window.PushButton1_Action();
+        window.reloadClicked();
         waitForLoad(window);
         peakOverFile = static_cast<double>(statusKilobytes("VmHWM:") - start) * 1024.0 / bytes;
         keptOverFile = static_cast<double>(statusKilobytes("VmRSS:") - start) * 1024.0 / bytes;

@@ -29,8 +29,8 @@ Written asWritten(const zaldora::StoredSettings& saved)
 {
     Written written;
     zaldora::applyStoredSettings(saved, written.values);
-    if (saved.kontoname)
-        written.accountRow = zaldora::text::textToInteger(saved.kontoname->toStdString());
+    if (saved.accountRow)
+        written.accountRow = zaldora::text::textToInteger(saved.accountRow->toStdString());
     return written;
 }
 
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(*again.columns[i] == *first.columns[i]);
     }
     require(again.encodingRow == values.values.encodingRow);
-    require(again.kontoname == QString::fromStdString(text::integerToText(values.accountRow)));
+    require(again.accountRow == QString::fromStdString(text::integerToText(values.accountRow)));
 
     // And the file written from that is the same file: the values are settled.
     require(format(asWritten(again)) == written);

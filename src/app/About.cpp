@@ -83,10 +83,10 @@ About::About(QWidget* parent)
     palette.setColor(QPalette::WindowText, Qt::black);
     StaticText5->setPalette(palette);
 
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(PushButton1, &QPushButton::clicked, this, [this] { reloadClicked(); });
 }
 
-void About::PushButton1_Action() { close(); }
+void About::reloadClicked() { close(); }
 
 void About::keyPressEvent(QKeyEvent* event)
 {

@@ -18,7 +18,7 @@ public:
     static QString aboutText();
 
     // Closes the window; it is deleted on closing and the next About() builds a fresh one.
-    void PushButton1_Action();
+    void reloadClicked();
 
     QPushButton* PushButton1 = nullptr;
     QLabel* StaticText5 = nullptr;

@@ -1,19 +1,19 @@
 // The main window's accessor with the services of the running program.
 #include "app/App.h"
 #include "banking_bridge/AccountQuery.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/UserDialogs.h"
 #include "settings/ProfileFiles.h"
 #include "settings/SettingsFile.h"
 
 #include <QPointer>
 
-zaldora::Fenster1* Fenster1()
+zaldora::MainWindow* mainWindow()
 {
-    static QPointer<zaldora::Fenster1> instance;
+    static QPointer<zaldora::MainWindow> instance;
     static zaldora::QtUserDialogs dialogs;
     if (instance.isNull()) {
-        zaldora::Fenster1Services services;
+        zaldora::MainWindowServices services;
         services.dialogs = &dialogs;
         services.quit = [](int exitCode) { App()->requestQuit(exitCode); };
         services.settingsFilePath = [] { return zaldora::settings::settingsFilePath(); };
@@ -23,10 +23,10 @@ zaldora::Fenster1* Fenster1()
             options.wait = &dialogs.accountQueryWait();
             return zaldora::queryAccountNames(params, options);
         };
-        instance = new zaldora::Fenster1(std::move(services));
+        instance = new zaldora::MainWindow(std::move(services));
         dialogs.setParent(instance.data());
         instance->show();
-        instance->Open();
+        instance->openWithSavedSettings();
     }
     return instance.data();
 }

@@ -2,8 +2,8 @@
 
 #include "app/About.h"
 #include "conversion/UnexpectedFailure.h"
-#include "main_window/Fenster1.h"
-#include "main_window/Menue.h"
+#include "main_window/MainWindow.h"
+#include "main_window/MenuBar.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -47,11 +47,11 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(true);
     speakGerman(*this);
     // The menu bar exists before any window and is the application's menu bar.
-    ::Menü();
-    Menü::bindApplicationHandler(MenuCommand::About, this, [this] { return _AboutMenue_Action(); });
+    ::sharedMenuBar();
+    MenuBar::bindApplicationHandler(MenuCommand::About, this, [this] { return aboutItemChosen(); });
 }
 
-bool App::_AboutMenue_Action()
+bool App::aboutItemChosen()
 {
     auto* window = ::About();
     window->show();
@@ -99,7 +99,7 @@ int App::run()
     return exec();
 }
 
-void openFileFromCommandLine(Fenster1& window, const QStringList& arguments)
+void openFileFromCommandLine(MainWindow& window, const QStringList& arguments)
 {
     if (arguments.size() < 2)
         return;

@@ -13,8 +13,7 @@ class App : public QApplication {
 public:
     App(int& argc, char** argv);
 
-    // NOLINTNEXTLINE(bugprone-reserved-identifier)
-    bool _AboutMenue_Action();
+    bool aboutItemChosen();
 
     // Quit with `exitCode`: ends the event loop, or, asked before the loop runs, makes
     // run() return at once with that code.
@@ -38,12 +37,12 @@ private:
     std::function<void(const QString&)> m_failureReport;
 };
 
-class Fenster1;
+class MainWindow;
 
 // A file named on the command line (as "Öffnen mit" of a file manager does) is loaded in
 // `window` once the event loop runs, as if it were chosen in the open dialog. Nothing is
 // loaded when the program quits at opening.
-void openFileFromCommandLine(Fenster1& window, const QStringList& arguments);
+void openFileFromCommandLine(MainWindow& window, const QStringList& arguments);
 
 } // namespace zaldora
 
@@ -52,4 +51,4 @@ zaldora::App* App();
 
 // The one main window with the running program's services: the open one, or a new one,
 // created and opened, on first use.
-zaldora::Fenster1* Fenster1();
+zaldora::MainWindow* mainWindow();

@@ -4,7 +4,7 @@
 #include "conversion/UnexpectedFailure.h"
 #include "csv_input/FileTypes.h"
 #include "file_output/FileOutput.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include <cstdio>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         zaldora::FileTypes::initialise();
         zaldora::App app(argc, argv);
         try {
-            zaldora::openFileFromCommandLine(*::Fenster1(), QCoreApplication::arguments());
+            zaldora::openFileFromCommandLine(*::mainWindow(), QCoreApplication::arguments());
             return app.run();
         } catch (...) {
             app.reportFailure(std::current_exception());

@@ -61,7 +61,7 @@ void proposeMappingAutomatically(const Request& request, ProgressLine& progress,
         report(progress, QStringLiteral("Beträge umwandeln: ja – angegeben"));
         return;
     }
-    const FieldSource amount = parseFieldSource(settings.column(Field::Betrag));
+    const FieldSource amount = parseFieldSource(settings.column(Field::Amount));
     if (!amount.isFixed() && holdsGermanAmounts(sample, amount.columns)) {
         settings.convertAmounts = true;
         report(progress, QStringLiteral("Beträge umwandeln: ja – die Beträge in Spalte %1 haben "

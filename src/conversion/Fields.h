@@ -13,17 +13,17 @@ namespace zaldora {
 
 // The mapped fields in record order: a template record is the account, then these twelve.
 enum class Field : std::size_t {
-    Vorlagenname,
-    Klientenname,
+    TemplateName,
+    ClientName,
     Iban,
     Bic,
-    Betreff,
-    Betrag,
-    Typ,
-    End2EndId,
-    MandatsReferenz,
-    MandatsDatum,
-    Lastschriftfolge,
+    Purpose,
+    Amount,
+    Type,
+    EndToEndId,
+    MandateReference,
+    MandateDate,
+    SequenceType,
     CreditorId,
 };
 inline constexpr std::size_t fieldCount = 12;
@@ -40,20 +40,20 @@ struct FieldInfo {
 };
 
 inline constexpr std::array<FieldInfo, fieldCount> fieldTable = {{
-    {Field::Vorlagenname, "ed_vorlage", "Vorlagenname:", "vorlagenname", "Vorlage", ""},
-    {Field::Klientenname, "ed_klient", "Klientenname:", "klientenname", "Klient", ""},
+    {Field::TemplateName, "ed_vorlage", "Vorlagenname:", "vorlagenname", "Vorlage", ""},
+    {Field::ClientName, "ed_klient", "Klientenname:", "klientenname", "Klient", ""},
     {Field::Iban, "ed_iban", "IBAN:", "iban", "IBAN", ""},
     {Field::Bic, "ed_bic", "BIC:", "bic", "BIC", "BIC/BLZ (optional nur, wenn BIC *):"},
-    {Field::Betreff, "ed_betreff", "Betreff:", "betreff", "Betreff", "Betreff"},
-    {Field::Betrag, "ed_betrag", "Betrag:", "betrag", "Betrag", "Betrag in der Form \"1234.56\""},
-    {Field::Typ, "ed_typ", "Typ:", "typ", "Typ",
+    {Field::Purpose, "ed_betreff", "Betreff:", "betreff", "Betreff", "Betreff"},
+    {Field::Amount, "ed_betrag", "Betrag:", "betrag", "Betrag", "Betrag in der Form \"1234.56\""},
+    {Field::Type, "ed_typ", "Typ:", "typ", "Typ",
      "default: SEPA-Ueberweisung, erlaubte Werte sind sepadebitb2b, sepadebitcor1, sepadebit, "
      "sepatransfer"},
-    {Field::End2EndId, "ed_end2end", "End2End-ID:", "end2end-id", "End2End-ID", ""},
-    {Field::MandatsReferenz, "ed_mandref", "Mandats-Referenz:", "mandats-referenz",
+    {Field::EndToEndId, "ed_end2end", "End2End-ID:", "end2end-id", "End2End-ID", ""},
+    {Field::MandateReference, "ed_mandref", "Mandats-Referenz:", "mandats-referenz",
      "Mandats-Referenz", ""},
-    {Field::MandatsDatum, "ed_manddatum", "Mandats-Datum:", "mandats-datum", "Mandats-Datum", ""},
-    {Field::Lastschriftfolge, "ed_folge", "Lastschriftfolge:", "lastschriftfolge",
+    {Field::MandateDate, "ed_manddatum", "Mandats-Datum:", "mandats-datum", "Mandats-Datum", ""},
+    {Field::SequenceType, "ed_folge", "Lastschriftfolge:", "lastschriftfolge",
      "Lastschriftfolge", "(FNAL, OOFF, RCUR, FRST, Default: RCUR)"},
     {Field::CreditorId, "ed_creditorid", "Creditor-ID:", "creditor-id", "Creditor-ID", ""},
 }};

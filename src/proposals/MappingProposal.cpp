@@ -76,45 +76,45 @@ struct Synonym {
 // German, English, French and Italian headings. A synonym matches a heading that equals it or
 // holds its words; the heading equal to it counts a little more.
 constexpr Synonym synonyms[] = {
-    {Field::Vorlagenname, "vorlagenname", 3},
-    {Field::Vorlagenname, "vorlage", 3},
-    {Field::Vorlagenname, "template", 3},
-    {Field::Vorlagenname, "template name", 3},
-    {Field::Vorlagenname, "nom du modele", 3},
-    {Field::Vorlagenname, "modello", 3},
+    {Field::TemplateName, "vorlagenname", 3},
+    {Field::TemplateName, "vorlage", 3},
+    {Field::TemplateName, "template", 3},
+    {Field::TemplateName, "template name", 3},
+    {Field::TemplateName, "nom du modele", 3},
+    {Field::TemplateName, "modello", 3},
 
-    {Field::Klientenname, "klientenname", 3},
-    {Field::Klientenname, "name zahlungsbeteiligter", 3},
-    {Field::Klientenname, "beguenstigter zahlungspflichtiger", 3},
-    {Field::Klientenname, "auftraggeber beguenstigter", 3},
-    {Field::Klientenname, "zahlungsempfaenger", 3},
-    {Field::Klientenname, "empfaenger", 3},
-    {Field::Klientenname, "empfaengername", 3},
-    {Field::Klientenname, "beguenstigter", 3},
-    {Field::Klientenname, "zahlungspflichtiger", 3},
-    {Field::Klientenname, "creditor name", 3},
-    {Field::Klientenname, "debtor name", 3},
-    {Field::Klientenname, "beneficiary", 3},
-    {Field::Klientenname, "beneficiary name", 3},
-    {Field::Klientenname, "payee", 3},
-    {Field::Klientenname, "counterparty", 3},
-    {Field::Klientenname, "recipient", 3},
-    {Field::Klientenname, "beneficiaire", 3},
-    {Field::Klientenname, "destinataire", 3},
-    {Field::Klientenname, "beneficiario", 3},
-    {Field::Klientenname, "controparte", 3},
-    {Field::Klientenname, "auftraggeber", 2},
-    {Field::Klientenname, "name", 2},
-    {Field::Klientenname, "nom", 2},
-    {Field::Klientenname, "nome", 2},
-    {Field::Klientenname, "kunde", 2},
-    {Field::Klientenname, "mitglied", 2},
-    {Field::Klientenname, "lieferant", 2},
-    {Field::Klientenname, "kreditor", 2},
-    {Field::Klientenname, "debitor", 2},
-    {Field::Klientenname, "ordinante", 2},
-    {Field::Klientenname, "creditor", 1},
-    {Field::Klientenname, "debtor", 1},
+    {Field::ClientName, "klientenname", 3},
+    {Field::ClientName, "name zahlungsbeteiligter", 3},
+    {Field::ClientName, "beguenstigter zahlungspflichtiger", 3},
+    {Field::ClientName, "auftraggeber beguenstigter", 3},
+    {Field::ClientName, "zahlungsempfaenger", 3},
+    {Field::ClientName, "empfaenger", 3},
+    {Field::ClientName, "empfaengername", 3},
+    {Field::ClientName, "beguenstigter", 3},
+    {Field::ClientName, "zahlungspflichtiger", 3},
+    {Field::ClientName, "creditor name", 3},
+    {Field::ClientName, "debtor name", 3},
+    {Field::ClientName, "beneficiary", 3},
+    {Field::ClientName, "beneficiary name", 3},
+    {Field::ClientName, "payee", 3},
+    {Field::ClientName, "counterparty", 3},
+    {Field::ClientName, "recipient", 3},
+    {Field::ClientName, "beneficiaire", 3},
+    {Field::ClientName, "destinataire", 3},
+    {Field::ClientName, "beneficiario", 3},
+    {Field::ClientName, "controparte", 3},
+    {Field::ClientName, "auftraggeber", 2},
+    {Field::ClientName, "name", 2},
+    {Field::ClientName, "nom", 2},
+    {Field::ClientName, "nome", 2},
+    {Field::ClientName, "kunde", 2},
+    {Field::ClientName, "mitglied", 2},
+    {Field::ClientName, "lieferant", 2},
+    {Field::ClientName, "kreditor", 2},
+    {Field::ClientName, "debitor", 2},
+    {Field::ClientName, "ordinante", 2},
+    {Field::ClientName, "creditor", 1},
+    {Field::ClientName, "debtor", 1},
 
     {Field::Iban, "iban", 3},
     {Field::Iban, "kontonummer iban", 3},
@@ -142,81 +142,81 @@ constexpr Synonym synonyms[] = {
     {Field::Bic, "bankleitzahl", 2},
     {Field::Bic, "bank code", 2},
 
-    {Field::Betreff, "verwendungszweck", 3},
-    {Field::Betreff, "vwz", 3},
-    {Field::Betreff, "remittance info", 3},
-    {Field::Betreff, "remittance information", 3},
-    {Field::Betreff, "betreff", 3},
-    {Field::Betreff, "zweck", 3},
-    {Field::Betreff, "purpose", 3},
-    {Field::Betreff, "motif", 3},
-    {Field::Betreff, "causale", 3},
-    {Field::Betreff, "communication", 3},
-    {Field::Betreff, "mitteilung", 2},
-    {Field::Betreff, "avisierungstext", 3},
-    {Field::Betreff, "bezeichnung", 2},
-    {Field::Betreff, "buchungstext", 1},
-    {Field::Betreff, "beschreibung", 2},
-    {Field::Betreff, "description", 2},
-    {Field::Betreff, "descrizione", 2},
-    {Field::Betreff, "libelle", 2},
-    {Field::Betreff, "text", 1},
-    {Field::Betreff, "details", 1},
-    {Field::Betreff, "memo", 1},
-    {Field::Betreff, "reference", 1},
-    {Field::Betreff, "referenz", 1},
+    {Field::Purpose, "verwendungszweck", 3},
+    {Field::Purpose, "vwz", 3},
+    {Field::Purpose, "remittance info", 3},
+    {Field::Purpose, "remittance information", 3},
+    {Field::Purpose, "betreff", 3},
+    {Field::Purpose, "zweck", 3},
+    {Field::Purpose, "purpose", 3},
+    {Field::Purpose, "motif", 3},
+    {Field::Purpose, "causale", 3},
+    {Field::Purpose, "communication", 3},
+    {Field::Purpose, "mitteilung", 2},
+    {Field::Purpose, "avisierungstext", 3},
+    {Field::Purpose, "bezeichnung", 2},
+    {Field::Purpose, "buchungstext", 1},
+    {Field::Purpose, "beschreibung", 2},
+    {Field::Purpose, "description", 2},
+    {Field::Purpose, "descrizione", 2},
+    {Field::Purpose, "libelle", 2},
+    {Field::Purpose, "text", 1},
+    {Field::Purpose, "details", 1},
+    {Field::Purpose, "memo", 1},
+    {Field::Purpose, "reference", 1},
+    {Field::Purpose, "referenz", 1},
 
-    {Field::Betrag, "betrag", 3},
-    {Field::Betrag, "amount", 3},
-    {Field::Betrag, "montant", 3},
-    {Field::Betrag, "importo", 3},
-    {Field::Betrag, "summe", 2},
-    {Field::Betrag, "umsatz", 2},
-    {Field::Betrag, "wert", 1},
+    {Field::Amount, "betrag", 3},
+    {Field::Amount, "amount", 3},
+    {Field::Amount, "montant", 3},
+    {Field::Amount, "importo", 3},
+    {Field::Amount, "summe", 2},
+    {Field::Amount, "umsatz", 2},
+    {Field::Amount, "wert", 1},
 
-    {Field::Typ, "typ", 3},
-    {Field::Typ, "type", 3},
-    {Field::Typ, "zahlungsart", 2},
-    {Field::Typ, "payment type", 3},
-    {Field::Typ, "tipo", 2},
+    {Field::Type, "typ", 3},
+    {Field::Type, "type", 3},
+    {Field::Type, "zahlungsart", 2},
+    {Field::Type, "payment type", 3},
+    {Field::Type, "tipo", 2},
 
-    {Field::End2EndId, "end2end id", 3},
-    {Field::End2EndId, "end2end", 3},
-    {Field::End2EndId, "end to end id", 3},
-    {Field::End2EndId, "end to end referenz", 3},
-    {Field::End2EndId, "endtoendid", 3},
-    {Field::End2EndId, "e2e", 3},
-    {Field::End2EndId, "eref", 3},
-    {Field::End2EndId, "kundenreferenz", 2},
+    {Field::EndToEndId, "end2end id", 3},
+    {Field::EndToEndId, "end2end", 3},
+    {Field::EndToEndId, "end to end id", 3},
+    {Field::EndToEndId, "end to end referenz", 3},
+    {Field::EndToEndId, "endtoendid", 3},
+    {Field::EndToEndId, "e2e", 3},
+    {Field::EndToEndId, "eref", 3},
+    {Field::EndToEndId, "kundenreferenz", 2},
 
-    {Field::MandatsReferenz, "mandats referenz", 3},
-    {Field::MandatsReferenz, "mandatsreferenz", 3},
-    {Field::MandatsReferenz, "mandatsnummer", 3},
-    {Field::MandatsReferenz, "mandate reference", 3},
-    {Field::MandatsReferenz, "mandate id", 3},
-    {Field::MandatsReferenz, "mref", 3},
-    {Field::MandatsReferenz, "reference du mandat", 3},
-    {Field::MandatsReferenz, "riferimento mandato", 3},
-    {Field::MandatsReferenz, "mandat", 2},
-    {Field::MandatsReferenz, "mandate", 2},
+    {Field::MandateReference, "mandats referenz", 3},
+    {Field::MandateReference, "mandatsreferenz", 3},
+    {Field::MandateReference, "mandatsnummer", 3},
+    {Field::MandateReference, "mandate reference", 3},
+    {Field::MandateReference, "mandate id", 3},
+    {Field::MandateReference, "mref", 3},
+    {Field::MandateReference, "reference du mandat", 3},
+    {Field::MandateReference, "riferimento mandato", 3},
+    {Field::MandateReference, "mandat", 2},
+    {Field::MandateReference, "mandate", 2},
 
-    {Field::MandatsDatum, "mandats datum", 3},
-    {Field::MandatsDatum, "mandatsdatum", 3},
-    {Field::MandatsDatum, "datum des mandats", 3},
-    {Field::MandatsDatum, "mandate date", 3},
-    {Field::MandatsDatum, "date of signature", 3},
-    {Field::MandatsDatum, "signature date", 3},
-    {Field::MandatsDatum, "date du mandat", 3},
-    {Field::MandatsDatum, "data mandato", 3},
-    {Field::MandatsDatum, "unterschriftsdatum", 3},
+    {Field::MandateDate, "mandats datum", 3},
+    {Field::MandateDate, "mandatsdatum", 3},
+    {Field::MandateDate, "datum des mandats", 3},
+    {Field::MandateDate, "mandate date", 3},
+    {Field::MandateDate, "date of signature", 3},
+    {Field::MandateDate, "signature date", 3},
+    {Field::MandateDate, "date du mandat", 3},
+    {Field::MandateDate, "data mandato", 3},
+    {Field::MandateDate, "unterschriftsdatum", 3},
 
-    {Field::Lastschriftfolge, "lastschriftfolge", 3},
-    {Field::Lastschriftfolge, "sequenz", 3},
-    {Field::Lastschriftfolge, "sequence", 3},
-    {Field::Lastschriftfolge, "sequence type", 3},
-    {Field::Lastschriftfolge, "seqtp", 3},
-    {Field::Lastschriftfolge, "sequenza", 3},
-    {Field::Lastschriftfolge, "folge", 2},
+    {Field::SequenceType, "lastschriftfolge", 3},
+    {Field::SequenceType, "sequenz", 3},
+    {Field::SequenceType, "sequence", 3},
+    {Field::SequenceType, "sequence type", 3},
+    {Field::SequenceType, "seqtp", 3},
+    {Field::SequenceType, "sequenza", 3},
+    {Field::SequenceType, "folge", 2},
 
     {Field::CreditorId, "creditor id", 3},
     {Field::CreditorId, "glaeubiger id", 3},
@@ -318,7 +318,7 @@ bool passesCheck(Field field, std::string_view value)
 {
     std::array<std::string_view, fieldCount> values{};
     values[indexOf(field)] = value;
-    values[indexOf(Field::Typ)] = "sepadebit";
+    values[indexOf(Field::Type)] = "sepadebit";
     checks::MappedFields mapped;
     mapped.set(indexOf(field));
     static thread_local std::vector<checks::Finding> findings;
@@ -436,7 +436,7 @@ public:
             byHeadings();
         byValues();
         templateName();
-        if (const FieldProposal& amount = m_result.of(Field::Betrag);
+        if (const FieldProposal& amount = m_result.of(Field::Amount);
             amount.state == ProposalState::Chosen)
             m_result.germanAmounts = holdsGermanAmounts(m_sample, amount.columns);
         return m_result;
@@ -513,19 +513,19 @@ private:
             return weight >= 3 || s.share(s.ibans) >= 0.5;
         case Field::Bic:
             return weight >= 3 || s.share(s.bics) >= 0.5 || s.withLetters == 0;
-        case Field::Betrag:
+        case Field::Amount:
             return s.share(s.amounts) >= mostly;
-        case Field::Typ:
+        case Field::Type:
             return s.share(s.types) >= mostly;
-        case Field::Lastschriftfolge:
+        case Field::SequenceType:
             return s.share(s.sequences) >= mostly;
         case Field::CreditorId:
             return weight >= 3 || s.share(s.creditorIds) >= 0.5;
-        case Field::MandatsDatum:
+        case Field::MandateDate:
             return s.share(s.dates) >= mostly;
-        case Field::Klientenname:
-        case Field::Betreff:
-        case Field::Vorlagenname:
+        case Field::ClientName:
+        case Field::Purpose:
+        case Field::TemplateName:
             return s.share(s.dates) < 0.5 && s.share(s.amounts) < 0.5 && s.withLetters > 0;
         default:
             return true;
@@ -551,34 +551,34 @@ private:
                 const Field f = fieldTable[i].field;
                 if (best[i] == 0 || !valuesFit(f, c, best[i] / 2))
                     continue;
-                if ((f == Field::Iban || f == Field::Klientenname || f == Field::Bic)
+                if ((f == Field::Iban || f == Field::ClientName || f == Field::Bic)
                     && isOwnAccount(c)) {
                     m_ownAccount.insert(c);
                     continue;
                 }
-                if (f == Field::Betrag && holdsAny(name, balanceWords))
+                if (f == Field::Amount && holdsAny(name, balanceWords))
                     continue;
-                if ((f == Field::Klientenname || f == Field::Betreff) && holdsAny(name, dateWords)
+                if ((f == Field::ClientName || f == Field::Purpose) && holdsAny(name, dateWords)
                     && best[i] < 6)
                     continue;
-                if (f == Field::Klientenname && holdsAny(name, addressWords))
+                if (f == Field::ClientName && holdsAny(name, addressWords))
                     continue;
                 candidates[i].emplace_back(best[i], c);
             }
         }
         // Fields that take several columns by their names first: they decide alone.
-        severalNamed(Field::Klientenname, {{"vorname", "nachname"},
+        severalNamed(Field::ClientName, {{"vorname", "nachname"},
                                            {"first name", "last name"},
                                            {"prenom", "nom"},
                                            {"nome", "cognome"}});
-        numberedColumns(Field::Betreff, {"verwendungszweck", "vwz", "remittance info", "zweck"});
+        numberedColumns(Field::Purpose, {"verwendungszweck", "vwz", "remittance info", "zweck"});
         for (std::size_t i = 0; i < fieldCount; ++i) {
             const Field f = fieldTable[i].field;
             if (!open(f))
                 continue;
             auto& list = candidates[i];
             std::erase_if(list, [this, f](const auto& c) {
-                return m_used.count(c.second) > 0 && f != Field::Vorlagenname;
+                return m_used.count(c.second) > 0 && f != Field::TemplateName;
             });
             if (list.empty())
                 continue;
@@ -597,7 +597,7 @@ private:
             }
             const std::size_t c = list[0].second;
             QString reason = QStringLiteral("Überschrift");
-            if (!m_ownAccount.empty() && (f == Field::Iban || f == Field::Klientenname)) {
+            if (!m_ownAccount.empty() && (f == Field::Iban || f == Field::ClientName)) {
                 QStringList own;
                 for (const std::size_t o : m_ownAccount)
                     own.append(named(o));
@@ -606,7 +606,7 @@ private:
             }
             choose(f, {c}, reason);
         }
-        if (open(Field::Betrag))
+        if (open(Field::Amount))
             debitAndCreditByName();
     }
 
@@ -660,7 +660,7 @@ private:
         std::vector<std::size_t> debit, credit;
         for (std::size_t c = 0; c < columnCount(); ++c) {
             const std::string& name = m_names[c];
-            if (name.empty() || holdsAny(name, balanceWords) || !valuesFit(Field::Betrag, c, 2))
+            if (name.empty() || holdsAny(name, balanceWords) || !valuesFit(Field::Amount, c, 2))
                 continue;
             if (holdsAny(name, debitWords) && !holdsAny(name, creditWords))
                 debit.push_back(c);
@@ -668,13 +668,13 @@ private:
                 credit.push_back(c);
         }
         if (debit.size() == 1 && credit.size() == 1) {
-            choose(Field::Betrag, {debit[0], credit[0]},
+            choose(Field::Amount, {debit[0], credit[0]},
                    QStringLiteral("Überschriften: Soll und Haben in zwei Spalten, es gilt der "
                                   "gefüllte Wert"));
         } else if (!debit.empty() && !credit.empty()) {
             std::vector<std::size_t> all = debit;
             all.insert(all.end(), credit.begin(), credit.end());
-            undecided(Field::Betrag, all,
+            undecided(Field::Amount, all,
                       QStringLiteral("nicht entschieden: mehrere Spalten für Soll und Haben: "));
         }
     }
@@ -723,27 +723,27 @@ private:
                        return s.share(s.bics) >= mostly;
                    }),
                    QStringLiteral("Werte: in der Form einer BIC"));
-        takeSingle(Field::Typ, columnsWhere([](const ColumnStats& s, std::size_t) {
+        takeSingle(Field::Type, columnsWhere([](const ColumnStats& s, std::size_t) {
                        return s.share(s.types) >= mostly;
                    }),
                    QStringLiteral("Werte: Zahlungsarten wie sepadebit"));
-        takeSingle(Field::Lastschriftfolge, columnsWhere([](const ColumnStats& s, std::size_t) {
+        takeSingle(Field::SequenceType, columnsWhere([](const ColumnStats& s, std::size_t) {
                        return s.share(s.sequences) >= mostly;
                    }),
                    QStringLiteral("Werte: FRST, RCUR, OOFF oder FNAL"));
-        if (open(Field::Betrag))
+        if (open(Field::Amount))
             amountByValues();
-        const bool debits = !open(Field::CreditorId) || !open(Field::MandatsReferenz);
+        const bool debits = !open(Field::CreditorId) || !open(Field::MandateReference);
         if (debits) {
             takeSingle(
-                Field::MandatsDatum, columnsWhere([this](const ColumnStats& s, std::size_t c) {
+                Field::MandateDate, columnsWhere([this](const ColumnStats& s, std::size_t c) {
                     return s.share(s.dates) >= mostly && (!m_hasHeading || !m_names[c].empty());
                 }),
                 QStringLiteral("Werte: Datum in einer Lastschriftliste"));
         }
-        if (open(Field::Betreff) && !m_hasHeading)
+        if (open(Field::Purpose) && !m_hasHeading)
             subjectByValues();
-        if (open(Field::Klientenname) && !m_hasHeading)
+        if (open(Field::ClientName) && !m_hasHeading)
             nameByValues();
     }
 
@@ -769,13 +769,13 @@ private:
             for (std::size_t r = 0; r < a.size(); ++r)
                 complementary = complementary && a[r] != b[r];
             if (complementary) {
-                choose(Field::Betrag, found,
+                choose(Field::Amount, found,
                        QStringLiteral("Werte: Beträge in zwei Spalten, in jeder Zeile nur eine "
                                       "gefüllt (Soll und Haben)"));
                 return;
             }
         }
-        takeSingle(Field::Betrag, found, QStringLiteral("Werte: Beträge"));
+        takeSingle(Field::Amount, found, QStringLiteral("Werte: Beträge"));
     }
 
     bool freeText(const ColumnStats& s, std::size_t c) const
@@ -797,11 +797,11 @@ private:
         // The longest text is the subject only when it is plainly the longest.
         if (found.size() > 1
             && m_stats[found[1]].averageLength * 1.5 > m_stats[found[0]].averageLength) {
-            undecided(Field::Betreff, {found[0], found[1]},
+            undecided(Field::Purpose, {found[0], found[1]},
                       QStringLiteral("nicht entschieden: zwei lange Texte in "));
             return;
         }
-        choose(Field::Betreff, {found[0]}, QStringLiteral("Werte: der längste freie Text"));
+        choose(Field::Purpose, {found[0]}, QStringLiteral("Werte: der längste freie Text"));
     }
 
     void nameByValues()
@@ -812,17 +812,17 @@ private:
         const auto found = columnsWhere([this](const ColumnStats& s, std::size_t c) {
             return freeText(s, c) && s.averageLength >= 3 && s.averageLength <= 40;
         });
-        takeSingle(Field::Klientenname, found, QStringLiteral("Werte: kurzer Text neben der IBAN"));
+        takeSingle(Field::ClientName, found, QStringLiteral("Werte: kurzer Text neben der IBAN"));
     }
 
     void templateName()
     {
-        if (!open(Field::Vorlagenname))
+        if (!open(Field::TemplateName))
             return;
-        const FieldProposal& name = m_result.of(Field::Klientenname);
+        const FieldProposal& name = m_result.of(Field::ClientName);
         if (name.state != ProposalState::Chosen)
             return;
-        FieldProposal& proposal = field(Field::Vorlagenname);
+        FieldProposal& proposal = field(Field::TemplateName);
         proposal = name;
         proposal.reason = QStringLiteral("wie Klientenname: der Name der Gegenseite");
     }

@@ -22,7 +22,7 @@ namespace zaldora::checks {
 // One error, to be named to the user.
 struct ErrorExample {
     std::size_t line = 0; // in the source, counted from 1
-    Field field = Field::Vorlagenname;
+    Field field = Field::TemplateName;
     std::string value;
     std::string reason;
 };

@@ -250,10 +250,10 @@ struct LengthLimit {
     Problem problem;
 };
 constexpr LengthLimit lengthLimits[] = {
-    {Field::Klientenname, 70, Problem::ClientNameTooLong},
-    {Field::Betreff, 140, Problem::SubjectTooLong},
-    {Field::End2EndId, 35, Problem::EndToEndIdTooLong},
-    {Field::MandatsReferenz, 35, Problem::MandateReferenceTooLong},
+    {Field::ClientName, 70, Problem::ClientNameTooLong},
+    {Field::Purpose, 140, Problem::SubjectTooLong},
+    {Field::EndToEndId, 35, Problem::EndToEndIdTooLong},
+    {Field::MandateReference, 35, Problem::MandateReferenceTooLong},
 };
 
 // Character classes by byte, so that a check looks each byte up once instead of comparing
@@ -459,14 +459,14 @@ public:
 
     void run()
     {
-        const auto type = value(Field::Typ);
+        const auto type = value(Field::Type);
         const bool debit =
             std::any_of(typeValues.begin(), typeValues.begin() + debitTypeCount,
                         [type](std::string_view t) { return equalsIgnoringAsciiCase(type, t); });
 
-        needed(Field::Vorlagenname, Problem::TemplateNameMissing, Problem::TemplateNameNotMapped);
-        if (needed(Field::Klientenname, Problem::ClientNameMissing, Problem::ClientNameNotMapped))
-            textLimits(Field::Klientenname);
+        needed(Field::TemplateName, Problem::TemplateNameMissing, Problem::TemplateNameNotMapped);
+        if (needed(Field::ClientName, Problem::ClientNameMissing, Problem::ClientNameNotMapped))
+            textLimits(Field::ClientName);
         if (m_mapped[indexOf(Field::Iban)] || !value(Field::Iban).empty())
             iban();
         else
@@ -474,21 +474,21 @@ public:
         if (!value(Field::Bic).empty())
             bic();
         bicAgainstIban();
-        textLimits(Field::Betreff);
-        if (!isBlank(value(Field::Betrag)))
+        textLimits(Field::Purpose);
+        if (!isBlank(value(Field::Amount)))
             amount();
-        else if (m_mapped[indexOf(Field::Betrag)])
-            add(Field::Betrag, Problem::AmountMissing);
+        else if (m_mapped[indexOf(Field::Amount)])
+            add(Field::Amount, Problem::AmountMissing);
         if (!type.empty())
-            oneOf(Field::Typ, typeValues, Problem::TypeUnknown, Problem::TypeLetterCase);
-        textLimits(Field::End2EndId);
-        if (!required(debit, Field::MandatsReferenz, Problem::DebitWithoutMandateReference))
-            textLimits(Field::MandatsReferenz);
-        if (!required(debit, Field::MandatsDatum, Problem::DebitWithoutMandateDate)
-            && !value(Field::MandatsDatum).empty() && !isDate(value(Field::MandatsDatum)))
-            add(Field::MandatsDatum, Problem::MandateDateForm);
-        if (!value(Field::Lastschriftfolge).empty())
-            oneOf(Field::Lastschriftfolge, sequenceValues, Problem::SequenceUnknown,
+            oneOf(Field::Type, typeValues, Problem::TypeUnknown, Problem::TypeLetterCase);
+        textLimits(Field::EndToEndId);
+        if (!required(debit, Field::MandateReference, Problem::DebitWithoutMandateReference))
+            textLimits(Field::MandateReference);
+        if (!required(debit, Field::MandateDate, Problem::DebitWithoutMandateDate)
+            && !value(Field::MandateDate).empty() && !isDate(value(Field::MandateDate)))
+            add(Field::MandateDate, Problem::MandateDateForm);
+        if (!value(Field::SequenceType).empty())
+            oneOf(Field::SequenceType, sequenceValues, Problem::SequenceUnknown,
                   Problem::SequenceLetterCase);
         if (!required(debit, Field::CreditorId, Problem::DebitWithoutCreditorId)
             && !value(Field::CreditorId).empty())
@@ -515,8 +515,8 @@ private:
     // meant a direct debit and mapped no type, or the wrong column. Named once, at the first.
     void debitFieldsOnTransfer()
     {
-        for (const Field field : {Field::MandatsReferenz, Field::MandatsDatum,
-                                  Field::Lastschriftfolge, Field::CreditorId}) {
+        for (const Field field : {Field::MandateReference, Field::MandateDate,
+                                  Field::SequenceType, Field::CreditorId}) {
             if (!isBlank(value(field)))
                 return add(field, Problem::DebitFieldOnTransfer);
         }
@@ -542,9 +542,9 @@ private:
         }
         const auto text = examinedPart(whole);
         switch (field) {
-        case Field::End2EndId:
-        case Field::MandatsReferenz: {
-            const bool blankAllowed = field == Field::End2EndId;
+        case Field::EndToEndId:
+        case Field::MandateReference: {
+            const bool blankAllowed = field == Field::EndToEndId;
             if (!allIn(text, blankAllowed ? sepaLatin : sepaLatin & ~blank))
                 add(field, blankAllowed ? Problem::IdentifierCharacters
                                         : Problem::MandateReferenceCharacters);
@@ -661,9 +661,9 @@ private:
 
     void amount()
     {
-        const auto text = value(Field::Betrag);
+        const auto text = value(Field::Amount);
         if (text.find(',') != std::string_view::npos)
-            return add(Field::Betrag, Problem::AmountComma);
+            return add(Field::Amount, Problem::AmountComma);
         const bool negative = text.front() == '-';
         const auto number = text.substr(negative ? 1 : 0);
         const auto point = number.find('.');
@@ -674,16 +674,16 @@ private:
             !whole.empty() && allIn(whole, digit) && allIn(cents, digit)
             && (point == std::string_view::npos || (cents.size() >= 1 && cents.size() <= 2));
         if (!form)
-            return add(Field::Betrag, Problem::AmountForm);
+            return add(Field::Amount, Problem::AmountForm);
         const auto significant = whole.find_first_not_of('0');
         if (significant != std::string_view::npos && whole.size() - significant > 9)
-            return add(Field::Betrag, Problem::AmountTooLarge);
+            return add(Field::Amount, Problem::AmountTooLarge);
         const bool zero = significant == std::string_view::npos
                           && cents.find_first_not_of('0') == std::string_view::npos;
         if (zero)
-            add(Field::Betrag, Problem::AmountZero);
+            add(Field::Amount, Problem::AmountZero);
         else if (negative)
-            add(Field::Betrag, Problem::AmountNegative);
+            add(Field::Amount, Problem::AmountNegative);
     }
 
     void oneOf(Field field, std::span<const std::string_view> allowed, Problem unknown,

@@ -105,16 +105,16 @@ std::optional<Finding> RepeatIndex::note(std::size_t row, const RecordValues& va
         check(Field::Iban, Problem::RepeatedPayment,
               KeyHash(1)
                   .iban(valueOf(values, Field::Iban))
-                  .part(valueOf(values, Field::Betrag))
-                  .part(valueOf(values, Field::Betreff))
+                  .part(valueOf(values, Field::Amount))
+                  .part(valueOf(values, Field::Purpose))
                   .value());
-    if (!text::isBlank(valueOf(values, Field::End2EndId)))
-        check(Field::End2EndId, Problem::RepeatedEndToEndId,
-              KeyHash(2).part(valueOf(values, Field::End2EndId)).value());
-    if (!text::isBlank(valueOf(values, Field::MandatsReferenz)))
-        check(Field::MandatsReferenz, Problem::RepeatedMandate,
+    if (!text::isBlank(valueOf(values, Field::EndToEndId)))
+        check(Field::EndToEndId, Problem::RepeatedEndToEndId,
+              KeyHash(2).part(valueOf(values, Field::EndToEndId)).value());
+    if (!text::isBlank(valueOf(values, Field::MandateReference)))
+        check(Field::MandateReference, Problem::RepeatedMandate,
               KeyHash(3)
-                  .part(valueOf(values, Field::MandatsReferenz))
+                  .part(valueOf(values, Field::MandateReference))
                   .part(valueOf(values, Field::CreditorId))
                   .value());
     if (repeat)

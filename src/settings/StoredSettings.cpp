@@ -48,7 +48,7 @@ StoredSettings parseStoredSettings(QByteArrayView content)
         stored.columns[i] = values[i];
     if (values[encodingEntry])
         stored.encodingRow = text::textToInteger(values[encodingEntry]->toStdString());
-    stored.kontoname = values[accountEntry];
+    stored.accountRow = values[accountEntry];
     const auto options = settings::parseValues(content, optionKeys);
     for (std::size_t i = 0; i < storedOptionCount; ++i) {
         if (options[i])

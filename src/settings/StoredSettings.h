@@ -25,7 +25,7 @@ struct StoredSettings {
     // The row of the encoding menu: the value's leading number, cut towards zero.
     std::optional<std::int64_t> encodingRow;
     // The value of "Kontoname:" as it stands (the account row index, as text).
-    std::optional<QString> kontoname;
+    std::optional<QString> accountRow;
     // The reading options, from the lines after the fourteen described ones (a number, 0 off),
     // in the order of readingOptions.
     std::array<std::optional<bool>, readingOptionCount> options;

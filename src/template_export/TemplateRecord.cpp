@@ -53,7 +53,7 @@ void joinColumns(const ExportPlan& plan, std::size_t i, std::span<const std::str
     std::size_t parts = 0;
     const auto take = [&](std::int64_t column) {
         const std::string_view value = valueAt(column);
-        if (value.empty() || (parts > 0 && i == indexOf(Field::Betrag)))
+        if (value.empty() || (parts > 0 && i == indexOf(Field::Amount)))
             return;
         if (parts++ == 0) {
             single = value;
@@ -114,7 +114,7 @@ void toWrittenValues(const ExportPlan& plan, RecordValues& values, std::string& 
 {
     if (!plan.convertAmounts)
         return;
-    std::string_view& amount = values[indexOf(Field::Betrag)];
+    std::string_view& amount = values[indexOf(Field::Amount)];
     storage = text::convertedAmount(amount);
     amount = storage;
 }

@@ -847,9 +847,9 @@ QString writeWindowSettings(const QString& path)
 {
     using zaldora::Field;
     zaldora::ConversionSettings values;
-    values.column(Field::Vorlagenname) = QStringLiteral("2");
-    values.column(Field::Klientenname) = QStringLiteral("1");
-    values.column(Field::Betrag) = QStringLiteral("3");
+    values.column(Field::TemplateName) = QStringLiteral("2");
+    values.column(Field::ClientName) = QStringLiteral("1");
+    values.column(Field::Amount) = QStringLiteral("3");
     values.encodingRow = 2; // UTF-8
     return zaldora::writeStoredSettings(path, values, 1);
 }
@@ -904,7 +904,7 @@ TEST_F(ConverterTest, theSettingsGiveTheAccountTheWindowChoseWhenKontoIsMissing)
     const QString input = source(utf8Payments);
     const QString settingsFile = path("einstellungen.plist");
     zaldora::ConversionSettings values;
-    values.column(zaldora::Field::Vorlagenname) = QStringLiteral("2");
+    values.column(zaldora::Field::TemplateName) = QStringLiteral("2");
     values.encodingRow = 2;
     values.account = QStringLiteral("Vereinskonto Süd");
     ASSERT_EQ(zaldora::writeStoredSettings(settingsFile, values, 1), QString());

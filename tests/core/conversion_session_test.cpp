@@ -40,10 +40,10 @@ void appendLines(PiecedLines& lines, const std::vector<std::string>& texts)
 ConversionSettings form(const QString& marker = {})
 {
     ConversionSettings settings;
-    settings.column(Field::Vorlagenname) = QStringLiteral("1");
-    settings.column(Field::Klientenname) = QStringLiteral("2");
+    settings.column(Field::TemplateName) = QStringLiteral("1");
+    settings.column(Field::ClientName) = QStringLiteral("2");
     settings.column(Field::Iban) = QStringLiteral("3");
-    settings.column(Field::Betrag) = QStringLiteral("4");
+    settings.column(Field::Amount) = QStringLiteral("4");
     settings.startMarker = marker;
     settings.account = QStringLiteral("Giro");
     return settings;
@@ -191,7 +191,7 @@ TEST_F(ConversionSessionFiles, aSaveChecksFirstAndWritesWhatWasChecked)
     session.adoptLoad(std::move(loaded));
 
     ConversionSettings settings = form(QStringLiteral("Vorlage"));
-    settings.column(Field::Betreff) = QStringLiteral("5");
+    settings.column(Field::Purpose) = QStringLiteral("5");
     Outcome checked = session.checkForSave(settings);
     EXPECT_EQ(checked.status, Status::ColumnCheckFailed);
     EXPECT_EQ(checked.message, QStringLiteral("Eintrag in Betreff zu groß, so viele Spalten gibt "
@@ -243,7 +243,7 @@ TEST_F(ConversionSessionFiles, aConversionEndsAsItsSourceAndTargetAllow)
         ConversionSettings settings = form(QStringLiteral("Vorlage"));
         settings.csvQuotes = c.csvQuotes;
         if (c.betreffColumn > 0)
-            settings.column(Field::Betreff) = QString::number(c.betreffColumn);
+            settings.column(Field::Purpose) = QString::number(c.betreffColumn);
         ConversionSession session;
         const Outcome outcome = session.convert(source, settings, target, c.strict);
         EXPECT_EQ(outcome.status, c.status) << outcome.message.toStdString();

@@ -256,9 +256,9 @@ TEST(CsvQuotes, theExportSplitsTheStoredLinesAtTheirFieldSeparator)
     const LoadedSource loaded = loadSourceText(bytes, {SourceEncoding::Utf8, ",", QuoteRule::Csv});
     ASSERT_EQ(loaded.columnCount, 3);
     ConversionSettings settings;
-    settings.column(Field::Klientenname) = QStringLiteral("1");
-    settings.column(Field::Betreff) = QStringLiteral("3");
-    settings.column(Field::Betrag) = QStringLiteral("2");
+    settings.column(Field::ClientName) = QStringLiteral("1");
+    settings.column(Field::Purpose) = QStringLiteral("3");
+    settings.column(Field::Amount) = QStringLiteral("2");
     settings.account = QStringLiteral("Giro");
     const PreparedExport prepared =
         prepareExport(settings, loaded.lines, loaded.separator, loaded.columnCount);

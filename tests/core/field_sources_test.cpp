@@ -114,12 +114,12 @@ const SourceLines clubList = linesOf({
 TEST(FieldSources, recordsJoinTextsTakeTheFilledAmountAndRepeatFixedValues)
 {
     const ConversionSettings form = formWith({
-        {Field::Klientenname, "1+2"},
+        {Field::ClientName, "1+2"},
         {Field::Iban, "3"},
-        {Field::Betreff, "4+5"},
-        {Field::Betrag, "6+7"},
-        {Field::Typ, "=sepadebit"},
-        {Field::Lastschriftfolge, "=RCUR"},
+        {Field::Purpose, "4+5"},
+        {Field::Amount, "6+7"},
+        {Field::Type, "=sepadebit"},
+        {Field::SequenceType, "=RCUR"},
         {Field::CreditorId, "=DE98ZZZ09999999999"},
     });
     const std::string tail = "\tsepadebit\t\t\t\tRCUR\tDE98ZZZ09999999999\n";
@@ -133,7 +133,7 @@ TEST(FieldSources, aPlainNumberKeepsItsFieldByteForByte)
 {
     // One column is written as the line holds it, blanks and all: only joined values are
     // trimmed.
-    const ConversionSettings form = formWith({{Field::Klientenname, "2"}, {Field::Betrag, "6"}});
+    const ConversionSettings form = formWith({{Field::ClientName, "2"}, {Field::Amount, "6"}});
     EXPECT_EQ(written(form, clubList, 7), "Giro\t\tMaier\t\t\t\t12,50\t\t\t\t\t\t\n"
                                           "Giro\t\t Schulz \t\t\t\t\t\t\t\t\t\t\n"
                                           "Giro\t\tVerein e.V.\t\t\t\t \t\t\t\t\t\t\n");
@@ -142,7 +142,7 @@ TEST(FieldSources, aPlainNumberKeepsItsFieldByteForByte)
 TEST(FieldSources, aFixedValueAloneMakesNoTemplateAndItsTabsBecomeBlanks)
 {
     const ConversionSettings form =
-        formWith({{Field::Betreff, "=Beitrag\t2025"}, {Field::Klientenname, "2"}});
+        formWith({{Field::Purpose, "=Beitrag\t2025"}, {Field::ClientName, "2"}});
     EXPECT_EQ(written(form, linesOf({"Kopf", "x;Maier", "x;", ""}), 2),
               "Giro\t\tMaier\t\t\tBeitrag 2025\t\t\t\t\t\t\t\n");
 }
@@ -161,12 +161,12 @@ TEST(FieldSources, everyColumnOfAFieldIsChecked)
         {"=99", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(prepareExport(formWith({{Field::Betrag, c.typed}}), lines, ";", 3).error,
+        EXPECT_EQ(prepareExport(formWith({{Field::Amount, c.typed}}), lines, ";", 3).error,
                   QString::fromUtf8(c.error))
             << c.typed;
     }
     // Fields are still reported in record order, the first failing one alone.
-    EXPECT_EQ(prepareExport(formWith({{Field::Betrag, "1+7"}, {Field::Iban, "1+5"}}), lines, ";", 3)
+    EXPECT_EQ(prepareExport(formWith({{Field::Amount, "1+7"}, {Field::Iban, "1+5"}}), lines, ";", 3)
                   .error,
               QStringLiteral("Eintrag in IBAN zu groß, so viele Spalten gibt es nicht"));
 }
@@ -174,21 +174,21 @@ TEST(FieldSources, everyColumnOfAFieldIsChecked)
 TEST(FieldSources, theChecksSeeTheJoinedAmountAndTheFixedValues)
 {
     const PreparedExport prepared =
-        prepareExport(formWith({{Field::Vorlagenname, "1+2"},
-                                {Field::Klientenname, "1+2"},
+        prepareExport(formWith({{Field::TemplateName, "1+2"},
+                                {Field::ClientName, "1+2"},
                                 {Field::Iban, "3"},
-                                {Field::Betrag, "6+7"},
-                                {Field::Typ, "=sepadebit"},
+                                {Field::Amount, "6+7"},
+                                {Field::Type, "=sepadebit"},
                                 {Field::CreditorId, "=DE00ZZZ09999999999"}}),
                       clubList, ";", 7);
     checks::RecordFindings findings(prepared.plan);
     ASSERT_EQ(findings.look(2, clubList[2]), LineRole::Record);
-    EXPECT_EQ(findings.values()[indexOf(Field::Betrag)], "30,00");
+    EXPECT_EQ(findings.values()[indexOf(Field::Amount)], "30,00");
     std::vector<std::pair<Field, checks::Problem>> found;
     for (const checks::Finding& f : findings.findings())
         found.emplace_back(f.field, f.problem);
     const std::vector<std::pair<Field, checks::Problem>> expected = {
-        {Field::Betrag, checks::Problem::AmountComma},
+        {Field::Amount, checks::Problem::AmountComma},
         {Field::CreditorId, checks::Problem::CreditorIdChecksum},
     };
     // The creditor ID is checked because a fixed value maps it; the mandate fields, which

@@ -112,11 +112,11 @@ TEST(HeadingFindings, linesHandedOverOneByOneFindWhatTheWholeLinesFind)
 ConversionSettings exportSettings(const QString& marker)
 {
     ConversionSettings settings;
-    settings.column(Field::Vorlagenname) = QStringLiteral("1");
-    settings.column(Field::Klientenname) = QStringLiteral("1");
+    settings.column(Field::TemplateName) = QStringLiteral("1");
+    settings.column(Field::ClientName) = QStringLiteral("1");
     settings.column(Field::Iban) = QStringLiteral("2");
-    settings.column(Field::Betrag) = QStringLiteral("3");
-    settings.column(Field::Betreff) = QStringLiteral("4");
+    settings.column(Field::Amount) = QStringLiteral("3");
+    settings.column(Field::Purpose) = QStringLiteral("4");
     settings.startMarker = marker;
     settings.account = QStringLiteral("Giro");
     return settings;

@@ -49,9 +49,9 @@ ConversionSettings bankSettings()
     settings.csvQuotes = true;
     settings.convertAmounts = true;
     settings.startMarker = QStringLiteral("Buchungstag");
-    settings.column(Field::Klientenname) = QStringLiteral("3");
+    settings.column(Field::ClientName) = QStringLiteral("3");
     settings.column(Field::Iban) = QStringLiteral("5");
-    settings.column(Field::Betrag) = QStringLiteral("7");
+    settings.column(Field::Amount) = QStringLiteral("7");
     settings.account = QStringLiteral("Vereinskonto");
     return settings;
 }
@@ -146,9 +146,9 @@ TEST(ProfileLines, keepTheSettingsAsTypedSeveralColumnsAndFixedValuesIncluded)
     ConversionSettings settings = bankSettings();
     settings.separator = QStringLiteral("\\t");
     settings.encodingRow = 2;
-    settings.column(Field::Betrag) = QStringLiteral("8+9");
-    settings.column(Field::Typ) = QStringLiteral("=sepadebit");
-    settings.column(Field::Betreff) = QStringLiteral("=Beitrag: 2026 ");
+    settings.column(Field::Amount) = QStringLiteral("8+9");
+    settings.column(Field::Type) = QStringLiteral("=sepadebit");
+    settings.column(Field::Purpose) = QStringLiteral("=Beitrag: 2026 ");
     settings.ignoreText = QStringLiteral(" Saldo");
     settings.noHeading = true;
     Profile profile;

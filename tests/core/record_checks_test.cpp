@@ -35,8 +35,8 @@ struct Record {
     Record() = default;
     Record(std::initializer_list<std::pair<F, std::string_view>> fields) : Record(only(fields))
     {
-        for (const auto& [field, value] : {std::pair<F, std::string_view>{F::Vorlagenname, "Miete"},
-                                           {F::Klientenname, "Hausverwaltung"},
+        for (const auto& [field, value] : {std::pair<F, std::string_view>{F::TemplateName, "Miete"},
+                                           {F::ClientName, "Hausverwaltung"},
                                            {F::Iban, "DE89370400440532013000"}}) {
             if (!mapped.test(indexOf(field))) {
                 values[indexOf(field)] = value;
@@ -191,7 +191,7 @@ TEST(BicCheck, acceptsBicsOfEightOrElevenCharactersAndGermanBankCodes)
 
 TEST(AmountCheck, acceptsPointDecimalsAndNamesTheCommaOfGermanAmounts)
 {
-    expectProblems(F::Betrag, {
+    expectProblems(F::Amount, {
                                   {"1234.56", {}},
                                   {"1234.5", {}},
                                   {"1234", {}},
@@ -231,14 +231,14 @@ TEST(AmountCheck, acceptsPointDecimalsAndNamesTheCommaOfGermanAmounts)
 // the amount has a column, an empty one is more likely a note line or a moved column.
 TEST(AmountCheck, anEmptyAmountIsAHintWhereItHasAColumn)
 {
-    EXPECT_EQ(problemsOf(F::Betrag, ""), std::vector<Problem>{P::AmountMissing});
-    EXPECT_EQ(problemsOf(F::Betrag, "  "), std::vector<Problem>{P::AmountMissing});
-    EXPECT_TRUE((Record{{F::Klientenname, "Anna"}}.findings().empty()));
+    EXPECT_EQ(problemsOf(F::Amount, ""), std::vector<Problem>{P::AmountMissing});
+    EXPECT_EQ(problemsOf(F::Amount, "  "), std::vector<Problem>{P::AmountMissing});
+    EXPECT_TRUE((Record{{F::ClientName, "Anna"}}.findings().empty()));
 }
 
 TEST(TypeAndSequenceCheck, acceptTheListedValuesAndNameOtherLetterCase)
 {
-    expectProblems(F::Typ, {
+    expectProblems(F::Type, {
                                {"", {}},
                                {"sepadebitb2b", {}},
                                {"sepadebitcor1", {}},
@@ -251,7 +251,7 @@ TEST(TypeAndSequenceCheck, acceptTheListedValuesAndNameOtherLetterCase)
                                {" sepatransfer", {P::TypeUnknown}},
                                {"sepadebitcor", {P::TypeUnknown}},
                            });
-    expectProblems(F::Lastschriftfolge, {
+    expectProblems(F::SequenceType, {
                                             {"", {}},
                                             {"FNAL", {}},
                                             {"OOFF", {}},
@@ -294,7 +294,7 @@ TEST(CreditorIdCheck, checksFormAndCheckDigitsWithoutTheBusinessCode)
 
 TEST(MandateDateCheck, acceptsIsoAndGermanDatesOfTheCalendar)
 {
-    expectProblems(F::MandatsDatum, {
+    expectProblems(F::MandateDate, {
                                         {"2023-02-01", {}},
                                         {"01.02.2023", {}},
                                         {"1.2.2023", {}},
@@ -324,7 +324,7 @@ TEST(ClientNameCheck, mustBePresentAndFitSepa)
 {
     const std::string seventy = repeated("Müller ", 10);
     const std::string seventyOne = seventy + "x";
-    expectProblems(F::Klientenname,
+    expectProblems(F::ClientName,
                    {
                        {"Müller GmbH & Co. KG", {}},
                        {"Jörg Weiß", {}},
@@ -343,7 +343,7 @@ TEST(SubjectCheck, keepsToHundredFortyCharactersOfTheSepaSet)
 {
     const std::string full = repeated("Rechnung 17 ", 10) + "Miete 01/2023 Gebühr";
     ASSERT_EQ(full.size(), 141U); // 140 characters
-    expectProblems(F::Betreff, {
+    expectProblems(F::Purpose, {
                                    {"", {}},
                                    {"Rechnung 2023/17 vom 01.02.2023", {}},
                                    {"Beitrag 50 % (Quartal) + Gebühr", {}},
@@ -358,7 +358,7 @@ TEST(SubjectCheck, keepsToHundredFortyCharactersOfTheSepaSet)
 TEST(IdentifierCheck, endToEndIdAndMandateReferenceKeepToTheSepaIdentifierRules)
 {
     const std::string thirtyFive(35, 'A');
-    expectProblems(F::End2EndId, {
+    expectProblems(F::EndToEndId, {
                                      {"E2E-2023-0001", {}},
                                      {"Rechnung 17/2023", {}},
                                      {"(1):?,'+.", {}},
@@ -372,7 +372,7 @@ TEST(IdentifierCheck, endToEndIdAndMandateReferenceKeepToTheSepaIdentifierRules)
                                      {"E2E//1", {P::IdentifierSlashes}},
                                      {"E2E/1", {}},
                                  });
-    expectProblems(F::MandatsReferenz, {
+    expectProblems(F::MandateReference, {
                                            {"MREF-2023-001", {}},
                                            {"KD4711/V2", {}},
                                            {thirtyFive, {}},
@@ -396,41 +396,41 @@ TEST(DirectDebitCheck, aDebitNeedsMandateReferenceDateAndCreditorIdWhereTheyAreM
 {
     const DebitCase cases[] = {
         {"complete debit",
-         {{F::Typ, "sepadebit"},
-          {F::MandatsReferenz, "MREF-1"},
-          {F::MandatsDatum, "01.02.2023"},
+         {{F::Type, "sepadebit"},
+          {F::MandateReference, "MREF-1"},
+          {F::MandateDate, "01.02.2023"},
           {F::CreditorId, "DE98ZZZ09999999999"}},
          {}},
         {"debit with empty mandate fields",
-         {{F::Typ, "sepadebitcor1"},
-          {F::MandatsReferenz, ""},
-          {F::MandatsDatum, " "},
+         {{F::Type, "sepadebitcor1"},
+          {F::MandateReference, ""},
+          {F::MandateDate, " "},
           {F::CreditorId, ""}},
-         {{F::MandatsReferenz, P::DebitWithoutMandateReference},
-          {F::MandatsDatum, P::DebitWithoutMandateDate},
+         {{F::MandateReference, P::DebitWithoutMandateReference},
+          {F::MandateDate, P::DebitWithoutMandateDate},
           {F::CreditorId, P::DebitWithoutCreditorId}}},
         {"debit in capitals",
-         {{F::Typ, "SEPADEBITB2B"}, {F::MandatsReferenz, ""}},
-         {{F::Typ, P::TypeLetterCase}, {F::MandatsReferenz, P::DebitWithoutMandateReference}}},
-        {"debit without mandate columns", {{F::Typ, "sepadebit"}}, {}},
+         {{F::Type, "SEPADEBITB2B"}, {F::MandateReference, ""}},
+         {{F::Type, P::TypeLetterCase}, {F::MandateReference, P::DebitWithoutMandateReference}}},
+        {"debit without mandate columns", {{F::Type, "sepadebit"}}, {}},
         {"debit with a wrong date and creditor ID",
-         {{F::Typ, "sepadebit"},
-          {F::MandatsReferenz, "MREF-1"},
-          {F::MandatsDatum, "31.02.2023"},
+         {{F::Type, "sepadebit"},
+          {F::MandateReference, "MREF-1"},
+          {F::MandateDate, "31.02.2023"},
           {F::CreditorId, "DE97ZZZ09999999999"}},
-         {{F::MandatsDatum, P::MandateDateForm}, {F::CreditorId, P::CreditorIdChecksum}}},
+         {{F::MandateDate, P::MandateDateForm}, {F::CreditorId, P::CreditorIdChecksum}}},
         {"transfer with empty mandate fields",
-         {{F::Typ, "sepatransfer"},
-          {F::MandatsReferenz, ""},
-          {F::MandatsDatum, ""},
+         {{F::Type, "sepatransfer"},
+          {F::MandateReference, ""},
+          {F::MandateDate, ""},
           {F::CreditorId, ""}},
          {}},
         {"empty type means transfer",
-         {{F::Typ, ""}, {F::MandatsReferenz, ""}, {F::MandatsDatum, ""}, {F::CreditorId, ""}},
+         {{F::Type, ""}, {F::MandateReference, ""}, {F::MandateDate, ""}, {F::CreditorId, ""}},
          {}},
         {"unknown type is no debit",
-         {{F::Typ, "lastschrift"}, {F::MandatsReferenz, ""}},
-         {{F::Typ, P::TypeUnknown}}},
+         {{F::Type, "lastschrift"}, {F::MandateReference, ""}},
+         {{F::Type, P::TypeUnknown}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.record.findings(), c.findings) << c.name;
@@ -440,47 +440,47 @@ TEST(RecordCheck, checksOnlyFieldsThatAreMappedOrHoldAValueButEveryTemplateNeeds
 {
     Record nothingMapped = Record::only({});
     EXPECT_EQ(nothingMapped.findings(),
-              (std::vector<Finding>{{F::Vorlagenname, P::TemplateNameNotMapped},
-                                    {F::Klientenname, P::ClientNameNotMapped},
+              (std::vector<Finding>{{F::TemplateName, P::TemplateNameNotMapped},
+                                    {F::ClientName, P::ClientNameNotMapped},
                                     {F::Iban, P::IbanNotMapped}}));
 
     Record allMappedAllEmpty = Record::only({});
     allMappedAllEmpty.mapped.set();
     EXPECT_EQ(allMappedAllEmpty.findings(),
-              (std::vector<Finding>{{F::Vorlagenname, P::TemplateNameMissing},
-                                    {F::Klientenname, P::ClientNameMissing},
+              (std::vector<Finding>{{F::TemplateName, P::TemplateNameMissing},
+                                    {F::ClientName, P::ClientNameMissing},
                                     {F::Iban, P::IbanMissing},
-                                    {F::Betrag, P::AmountMissing}}));
+                                    {F::Amount, P::AmountMissing}}));
     EXPECT_EQ(severityOf(P::TemplateNameNotMapped), Severity::Error);
     EXPECT_EQ(severityOf(P::IbanNotMapped), Severity::Error);
 
     // A value without a column comes from no caller, but it is checked like any other.
-    Record unmappedValue{{F::Vorlagenname, "Miete"}};
-    unmappedValue.values[indexOf(F::Betrag)] = "1,50";
-    EXPECT_EQ(unmappedValue.findings(), (std::vector<Finding>{{F::Betrag, P::AmountComma}}));
+    Record unmappedValue{{F::TemplateName, "Miete"}};
+    unmappedValue.values[indexOf(F::Amount)] = "1,50";
+    EXPECT_EQ(unmappedValue.findings(), (std::vector<Finding>{{F::Amount, P::AmountComma}}));
 }
 
 TEST(DirectDebitCheck, aMandateOrCreditorOnATransferIsAHintAtTheFirstOfThem)
 {
     const DebitCase cases[] = {
         {"no type, mandate given",
-         {{F::MandatsReferenz, "MREF-1"}, {F::CreditorId, "DE98ZZZ09999999999"}},
-         {{F::MandatsReferenz, P::DebitFieldOnTransfer}}},
+         {{F::MandateReference, "MREF-1"}, {F::CreditorId, "DE98ZZZ09999999999"}},
+         {{F::MandateReference, P::DebitFieldOnTransfer}}},
         {"transfer, creditor ID given",
-         {{F::Typ, "sepatransfer"},
-          {F::MandatsReferenz, ""},
+         {{F::Type, "sepatransfer"},
+          {F::MandateReference, ""},
           {F::CreditorId, "DE98ZZZ09999999999"}},
          {{F::CreditorId, P::DebitFieldOnTransfer}}},
         {"no type, sequence given",
-         {{F::Lastschriftfolge, "RCUR"}},
-         {{F::Lastschriftfolge, P::DebitFieldOnTransfer}}},
+         {{F::SequenceType, "RCUR"}},
+         {{F::SequenceType, P::DebitFieldOnTransfer}}},
         {"transfer, mandate columns empty",
-         {{F::Typ, ""}, {F::MandatsReferenz, ""}, {F::MandatsDatum, ""}},
+         {{F::Type, ""}, {F::MandateReference, ""}, {F::MandateDate, ""}},
          {}},
-        {"debit", {{F::Typ, "sepadebit"}, {F::MandatsReferenz, "MREF-1"}}, {}},
+        {"debit", {{F::Type, "sepadebit"}, {F::MandateReference, "MREF-1"}}, {}},
         {"unknown type is left to its own finding",
-         {{F::Typ, "Lastschrift"}, {F::MandatsReferenz, "MREF-1"}},
-         {{F::Typ, P::TypeUnknown}}},
+         {{F::Type, "Lastschrift"}, {F::MandateReference, "MREF-1"}},
+         {{F::Type, P::TypeUnknown}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.record.findings(), c.findings) << c.name;
@@ -574,47 +574,47 @@ TEST(GermanBankCodes, areLookedUpInTheDirectoryWithTheBanksOwnAccountCheck)
 
 TEST(RecordCheck, aTypicalRecordPassesAndABankExportLineGivesItsFindingsInFieldOrder)
 {
-    const Record clean{{F::Vorlagenname, "Miete Februar"},
-                       {F::Klientenname, "Hausverwaltung Weiß & Söhne"},
+    const Record clean{{F::TemplateName, "Miete Februar"},
+                       {F::ClientName, "Hausverwaltung Weiß & Söhne"},
                        {F::Iban, "DE89 3704 0044 0532 0130 00"},
                        {F::Bic, "COBADEFFXXX"},
-                       {F::Betreff, "Miete 02/2023 Whg. 3"},
-                       {F::Betrag, "850.00"},
-                       {F::Typ, "sepatransfer"},
-                       {F::End2EndId, "MIETE-2023-02"},
-                       {F::MandatsReferenz, ""},
-                       {F::MandatsDatum, ""},
-                       {F::Lastschriftfolge, ""},
+                       {F::Purpose, "Miete 02/2023 Whg. 3"},
+                       {F::Amount, "850.00"},
+                       {F::Type, "sepatransfer"},
+                       {F::EndToEndId, "MIETE-2023-02"},
+                       {F::MandateReference, ""},
+                       {F::MandateDate, ""},
+                       {F::SequenceType, ""},
                        {F::CreditorId, ""}};
     EXPECT_TRUE(clean.findings().empty());
 
-    const Record exported{{F::Vorlagenname, "Beitrag"},
-                          {F::Klientenname, "Verein für Café-Kultur e.V."},
+    const Record exported{{F::TemplateName, "Beitrag"},
+                          {F::ClientName, "Verein für Café-Kultur e.V."},
                           {F::Iban, "DE89 3704 XXXX XXXX XX30 00"},
                           {F::Bic, "COBADEFF"},
-                          {F::Betreff, "Beitrag 2023"},
-                          {F::Betrag, "-1.234,56"},
-                          {F::Typ, "sepadebit"},
-                          {F::End2EndId, "NOTPROVIDED"},
-                          {F::MandatsReferenz, "M 17"},
-                          {F::MandatsDatum, ""},
-                          {F::Lastschriftfolge, "RCUR"},
+                          {F::Purpose, "Beitrag 2023"},
+                          {F::Amount, "-1.234,56"},
+                          {F::Type, "sepadebit"},
+                          {F::EndToEndId, "NOTPROVIDED"},
+                          {F::MandateReference, "M 17"},
+                          {F::MandateDate, ""},
+                          {F::SequenceType, "RCUR"},
                           {F::CreditorId, "DE98ZZZ09999999999"}};
     EXPECT_EQ(exported.findings(), (std::vector<Finding>{
-                                       {F::Klientenname, P::TextCharacters},
+                                       {F::ClientName, P::TextCharacters},
                                        {F::Iban, P::IbanChecksum},
-                                       {F::Betrag, P::AmountComma},
-                                       {F::MandatsReferenz, P::MandateReferenceCharacters},
-                                       {F::MandatsDatum, P::DebitWithoutMandateDate},
+                                       {F::Amount, P::AmountComma},
+                                       {F::MandateReference, P::MandateReferenceCharacters},
+                                       {F::MandateDate, P::DebitWithoutMandateDate},
                                    }));
 }
 
 TEST(RecordCheck, startsFromAnEmptyListOnEveryCall)
 {
     std::vector<Finding> findings{{F::Iban, P::IbanMissing}, {F::Bic, P::BicForm}};
-    const Record record{{F::Betrag, "-3"}};
+    const Record record{{F::Amount, "-3"}};
     checkRecord(record.values, record.mapped, findings);
-    EXPECT_EQ(findings, (std::vector<Finding>{{F::Betrag, P::AmountNegative}}));
+    EXPECT_EQ(findings, (std::vector<Finding>{{F::Amount, P::AmountNegative}}));
     checkRecord(record.values, record.mapped, findings);
     EXPECT_EQ(findings.size(), 1U);
 }
@@ -631,8 +631,8 @@ TEST(RecordCheck, everyProblemHasItsOwnReason)
     EXPECT_EQ(Finding({F::Iban, P::IbanChecksum}).reason(), reasonOf(P::IbanChecksum));
     EXPECT_EQ(Finding({F::Iban, P::RepeatedPayment, 7}).reason(),
               "Gleiche IBAN, gleicher Betrag und Betreff wie Zeile 7");
-    EXPECT_EQ(Finding({F::Betrag, P::AmountNegative}).severity(), Severity::Hint);
-    EXPECT_EQ(Finding({F::Betrag, P::AmountComma}).severity(), Severity::Error);
+    EXPECT_EQ(Finding({F::Amount, P::AmountNegative}).severity(), Severity::Hint);
+    EXPECT_EQ(Finding({F::Amount, P::AmountComma}).severity(), Severity::Error);
 }
 
 TEST(MappedFields, areTheFieldsThePlanFills)
@@ -644,23 +644,23 @@ TEST(MappedFields, areTheFieldsThePlanFills)
 
 TEST(WorstSeverity, isTheWorstOfAllFindingsOrOfOneField)
 {
-    const std::vector<Finding> findings = {{F::Klientenname, P::TextCharacters},
-                                           {F::Betrag, P::AmountNegative},
-                                           {F::Betrag, P::AmountComma},
-                                           {F::Typ, P::TypeLetterCase}};
+    const std::vector<Finding> findings = {{F::ClientName, P::TextCharacters},
+                                           {F::Amount, P::AmountNegative},
+                                           {F::Amount, P::AmountComma},
+                                           {F::Type, P::TypeLetterCase}};
     EXPECT_EQ(worstSeverity(findings), Severity::Error);
     EXPECT_EQ(worstSeverity(std::span(findings).first(1)), Severity::Hint);
     EXPECT_EQ(worstSeverity(std::span<const Finding>()), std::nullopt);
-    EXPECT_EQ(worstSeverity(findings, F::Betrag), Severity::Error);
-    EXPECT_EQ(worstSeverity(findings, F::Typ), Severity::Hint);
+    EXPECT_EQ(worstSeverity(findings, F::Amount), Severity::Error);
+    EXPECT_EQ(worstSeverity(findings, F::Type), Severity::Hint);
     EXPECT_EQ(worstSeverity(findings, F::Iban), std::nullopt);
 }
 
 TEST(CheckSummary, countsEachRecordOnceByItsWorstFinding)
 {
     const std::vector<Finding> clean;
-    const std::vector<Finding> hintOnly = {{F::Betrag, P::AmountNegative}};
-    const std::vector<Finding> errorAndHint = {{F::Klientenname, P::TextCharacters},
+    const std::vector<Finding> hintOnly = {{F::Amount, P::AmountNegative}};
+    const std::vector<Finding> errorAndHint = {{F::ClientName, P::TextCharacters},
                                                {F::Iban, P::IbanChecksum}};
     const std::vector<Finding> error = {{F::Bic, P::BicForm}};
     CheckSummary summary;

@@ -20,10 +20,10 @@ using P = Problem;
 ExportPlan paymentsPlan(bool convertAmounts)
 {
     ExportPlan plan;
-    plan.columns[indexOf(Field::Vorlagenname)] = 1;
-    plan.columns[indexOf(Field::Klientenname)] = 2;
+    plan.columns[indexOf(Field::TemplateName)] = 1;
+    plan.columns[indexOf(Field::ClientName)] = 2;
     plan.columns[indexOf(Field::Iban)] = 3;
-    plan.columns[indexOf(Field::Betrag)] = 4;
+    plan.columns[indexOf(Field::Amount)] = 4;
     plan.startRow = 1;
     plan.separator = ";";
     plan.ignoreText = "Saldo";
@@ -76,11 +76,11 @@ TEST(RecordFindings, rolesAndFindingsOfEachLine)
         {LineRole::BeforeHeading, {}},
         {LineRole::Heading, {}},
         {LineRole::Record, {}},
-        {LineRole::Record, {{Field::Iban, P::IbanChecksum}, {Field::Betrag, P::AmountNegative}}},
-        {LineRole::Record, {{Field::Betrag, P::AmountComma}}},
+        {LineRole::Record, {{Field::Iban, P::IbanChecksum}, {Field::Amount, P::AmountNegative}}},
+        {LineRole::Record, {{Field::Amount, P::AmountComma}}},
         {LineRole::Ignored, {}},
         {LineRole::Empty, {}},
-        {LineRole::Record, {{Field::Betrag, P::AmountNegative}}},
+        {LineRole::Record, {{Field::Amount, P::AmountNegative}}},
     };
     ASSERT_EQ(looks.size(), expected.size());
     for (std::size_t row = 0; row < looks.size(); ++row) {
@@ -95,7 +95,7 @@ TEST(RecordFindings, checksTheAmountAsWrittenWhenAmountsAreConverted)
     RecordFindings findings(paymentsPlan(true));
     const SourceLines lines = linesOf(paymentLines);
     ASSERT_EQ(findings.look(4, lines[4]), LineRole::Record);
-    EXPECT_EQ(findings.values()[indexOf(Field::Betrag)], "1234.56");
+    EXPECT_EQ(findings.values()[indexOf(Field::Amount)], "1234.56");
     EXPECT_TRUE(findings.findings().empty());
 }
 
@@ -139,7 +139,7 @@ TEST(RecordFindings, walkingInChunksCountsAndReportsAsAWholeWalk)
                 linesOf({paymentLines.begin() + first, paymentLines.begin() + last});
             findings.walk(part, [&](std::size_t row) {
                 EXPECT_FALSE(findings.findings().empty());
-                EXPECT_EQ(findings.values()[indexOf(Field::Vorlagenname)], all[row].substr(0, 2));
+                EXPECT_EQ(findings.values()[indexOf(Field::TemplateName)], all[row].substr(0, 2));
                 rows.push_back(row);
             });
         }
@@ -177,9 +177,9 @@ TEST(RecordFindings, theSummarySentenceSpeaksOfOneInTheSingular)
 ExportPlan repeatsPlan()
 {
     ExportPlan plan = paymentsPlan(false);
-    plan.columns[indexOf(Field::Betreff)] = 5;
-    plan.columns[indexOf(Field::End2EndId)] = 6;
-    plan.columns[indexOf(Field::MandatsReferenz)] = 7;
+    plan.columns[indexOf(Field::Purpose)] = 5;
+    plan.columns[indexOf(Field::EndToEndId)] = 6;
+    plan.columns[indexOf(Field::MandateReference)] = 7;
     plan.columns[indexOf(Field::CreditorId)] = 8;
     plan.startRow = 0;
     plan.ignoreText.clear();
@@ -220,8 +220,8 @@ TEST(RecordFindings, aRepeatedTemplateIsAHintNamingTheLineOfTheFirst)
     const SourceLines lines = linesOf(repeatedLines);
     const std::vector<std::pair<std::size_t, Finding>> expected = {
         {3, {Field::Iban, P::RepeatedPayment, 2}},
-        {7, {Field::End2EndId, P::RepeatedEndToEndId, 6}},
-        {9, {Field::MandatsReferenz, P::RepeatedMandate, 8}},
+        {7, {Field::EndToEndId, P::RepeatedEndToEndId, 6}},
+        {9, {Field::MandateReference, P::RepeatedMandate, 8}},
         {11, {Field::Iban, P::RepeatedPayment, 2}},
     };
     std::vector<std::size_t> inOrder(lines.size());
@@ -273,10 +273,10 @@ TEST(RecordFindings, aValueOfMegabytesIsTooLongAndStillToldFromAnother)
         "E;Meier;DE" + longIban + ";3.00;x;;;",
     });
     const std::vector<std::vector<Finding>> expected = {
-        {{Field::Betreff, P::SubjectTooLong}},
-        {{Field::Iban, P::RepeatedPayment, 2}, {Field::Betreff, P::SubjectTooLong}},
-        {{Field::Betreff, P::SubjectTooLong}},
-        {{Field::Betreff, P::SubjectTooLong}, {Field::Betreff, P::ControlCharacters}},
+        {{Field::Purpose, P::SubjectTooLong}},
+        {{Field::Iban, P::RepeatedPayment, 2}, {Field::Purpose, P::SubjectTooLong}},
+        {{Field::Purpose, P::SubjectTooLong}},
+        {{Field::Purpose, P::SubjectTooLong}, {Field::Purpose, P::ControlCharacters}},
         {{Field::Iban, P::IbanLength}},
     };
     RecordFindings findings(repeatsPlan());
@@ -290,7 +290,7 @@ TEST(RecordFindings, aValueOfMegabytesIsTooLongAndStillToldFromAnother)
 TEST(RecordFindings, aLineWithFewerFieldsThanTheHeadingIsAHintAtTheLastColumnsField)
 {
     ExportPlan plan = paymentsPlan(false);
-    plan.columns[indexOf(Field::Betreff)] = 5;
+    plan.columns[indexOf(Field::Purpose)] = 5;
     plan.startRow = 0;
     plan.ignoreText.clear();
     plan.headingFields = 6;
@@ -305,8 +305,8 @@ TEST(RecordFindings, aLineWithFewerFieldsThanTheHeadingIsAHintAtTheLastColumnsFi
     EXPECT_TRUE(findings.findings().empty());
     findings.look(2, lines[2]);
     EXPECT_EQ(std::vector<Finding>(findings.findings().begin(), findings.findings().end()),
-              (std::vector<Finding>{{Field::Betreff, P::FewerFieldsThanHeading},
-                                    {Field::Betrag, P::AmountForm}}));
+              (std::vector<Finding>{{Field::Purpose, P::FewerFieldsThanHeading},
+                                    {Field::Amount, P::AmountForm}}));
     findings.look(3, lines[3]);
     EXPECT_TRUE(findings.findings().empty());
 
@@ -320,17 +320,17 @@ TEST(RecordFindings, aLineWithFewerFieldsThanTheHeadingIsAHintAtTheLastColumnsFi
 TEST(FieldNames, areTheSettingsKeysWithoutTheColon)
 {
     const std::pair<Field, std::string_view> names[] = {
-        {Field::Vorlagenname, "Vorlagenname"},
-        {Field::Klientenname, "Klientenname"},
+        {Field::TemplateName, "Vorlagenname"},
+        {Field::ClientName, "Klientenname"},
         {Field::Iban, "IBAN"},
         {Field::Bic, "BIC"},
-        {Field::Betreff, "Betreff"},
-        {Field::Betrag, "Betrag"},
-        {Field::Typ, "Typ"},
-        {Field::End2EndId, "End2End-ID"},
-        {Field::MandatsReferenz, "Mandats-Referenz"},
-        {Field::MandatsDatum, "Mandats-Datum"},
-        {Field::Lastschriftfolge, "Lastschriftfolge"},
+        {Field::Purpose, "Betreff"},
+        {Field::Amount, "Betrag"},
+        {Field::Type, "Typ"},
+        {Field::EndToEndId, "End2End-ID"},
+        {Field::MandateReference, "Mandats-Referenz"},
+        {Field::MandateDate, "Mandats-Datum"},
+        {Field::SequenceType, "Lastschriftfolge"},
         {Field::CreditorId, "Creditor-ID"},
     };
     for (const auto& [field, name] : names)

@@ -54,7 +54,7 @@ TEST(SettingsWriter, writesFourteenLinesInTableOrderWithBareKeysForEmptyFields)
 {
     ConversionSettings values;
     values.column(Field::Iban) = QStringLiteral("3");
-    values.column(Field::Betreff) = QStringLiteral(" 12 "); // written as it stands
+    values.column(Field::Purpose) = QStringLiteral(" 12 "); // written as it stands
     values.encodingRow = 2;
     // The fourteen described lines come first and unchanged; the reading options follow.
     EXPECT_EQ(formatStoredSettings(values, -1),
@@ -101,7 +101,7 @@ TEST(SettingsWriter, writesTheChosenAccountsNameLast)
         const QByteArray written = formatStoredSettings(values, c.row);
         const StoredSettings stored = parseStoredSettings(written);
         EXPECT_EQ(stored.accountName, c.readBack) << c.name;
-        EXPECT_EQ(stored.kontoname, QString::number(c.row)) << c.name;
+        EXPECT_EQ(stored.accountRow, QString::number(c.row)) << c.name;
         EXPECT_TRUE(c.readBack ? written.endsWith("Ohne-Ueberschrift:0\nAuftragskonto:"
                                                   + c.readBack->toUtf8() + "\n")
                                : written.endsWith("Ohne-Ueberschrift:0\n"))
@@ -167,7 +167,7 @@ TEST(SettingsKeys, aReaderOfTheFourteenLinesPassesOverTheOptions)
     const QByteArray described = written.left(fourteenEnd);
     EXPECT_EQ(settings::parseValues(written, storedKeys()),
               settings::parseValues(described, storedKeys()));
-    EXPECT_EQ(settings::parseValues(written, storedKeys())[indexOf(Field::Betrag)],
+    EXPECT_EQ(settings::parseValues(written, storedKeys())[indexOf(Field::Amount)],
               QStringLiteral("6"));
 }
 
@@ -279,7 +279,7 @@ TEST(StoredLineSearch, datenanfangAndIgnorierenFindCsvLinesByTheTypedSeparator)
     settings.csvQuotes = true;
     settings.startMarker = QStringLiteral("Datum;Betrag");
     settings.ignoreText = QStringLiteral("Saldo;");
-    settings.column(Field::Betrag) = QStringLiteral("2");
+    settings.column(Field::Amount) = QStringLiteral("2");
     const LoadedSource loaded =
         loadSourceText("Konto;\"1;2\"\n\"Datum\";\"Betrag\"\n1.1.;\"1,00\"\nSaldo;\"9,00\"\n",
                        {SourceEncoding::Utf8, ";", QuoteRule::Csv});
@@ -305,11 +305,11 @@ TEST(SettingsRoundTrip, restoresEveryValueWritten)
         EXPECT_EQ(*saved.columns[i], values.columns[i]) << storedKeys()[i];
     }
     EXPECT_EQ(saved.column(Field::Iban), QStringLiteral("3"));
-    EXPECT_EQ(saved.column(Field::Typ), QString()); // the bare key reads back as empty
+    EXPECT_EQ(saved.column(Field::Type), QString()); // the bare key reads back as empty
     EXPECT_EQ(saved.encodingRow, 2);
-    EXPECT_EQ(saved.kontoname, QStringLiteral("1"));
+    EXPECT_EQ(saved.accountRow, QStringLiteral("1"));
 
-    EXPECT_EQ(parseStoredSettings(formatStoredSettings(values, -1)).kontoname,
+    EXPECT_EQ(parseStoredSettings(formatStoredSettings(values, -1)).accountRow,
               QStringLiteral("-1"));
 }
 
@@ -319,7 +319,7 @@ struct ReadCase {
     std::optional<QString> iban;
     std::optional<QString> betrag;
     std::optional<std::int64_t> encodingRow;
-    std::optional<QString> kontoname;
+    std::optional<QString> accountRow;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
@@ -331,12 +331,12 @@ TEST_P(SettingsReader, appliesWhatTheLinesSay)
     const ReadCase& c = GetParam();
     const StoredSettings saved = parseStoredSettings(c.content);
     EXPECT_EQ(saved.column(Field::Iban), c.iban);
-    EXPECT_EQ(saved.column(Field::Betrag), c.betrag);
+    EXPECT_EQ(saved.column(Field::Amount), c.betrag);
     EXPECT_EQ(saved.encodingRow, c.encodingRow);
-    EXPECT_EQ(saved.kontoname, c.kontoname);
+    EXPECT_EQ(saved.accountRow, c.accountRow);
     // The separator and other unknown keys never reach anything.
     for (std::size_t i = 0; i < fieldCount; ++i) {
-        if (i != indexOf(Field::Iban) && i != indexOf(Field::Betrag)) {
+        if (i != indexOf(Field::Iban) && i != indexOf(Field::Amount)) {
             EXPECT_FALSE(saved.columns[i].has_value()) << storedKeys()[i];
         }
     }

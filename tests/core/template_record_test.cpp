@@ -12,7 +12,7 @@ namespace {
 ExportPlan planOf(std::size_t startRow)
 {
     ExportPlan plan;
-    plan.columns[indexOf(Field::Vorlagenname)] = 1;
+    plan.columns[indexOf(Field::TemplateName)] = 1;
     plan.columns[indexOf(Field::Bic)] = 3;
     plan.startRow = startRow;
     plan.separator = ";";
@@ -55,7 +55,7 @@ TEST(LineRoles, aRecordCarriesItsMappedValuesInRecordOrder)
     std::vector<std::string_view> scratch(fieldsNeeded(plan));
     RecordValues values;
     ASSERT_EQ(roleOfLine(plan, 1, "V1;x;GENODEF1;rest", scratch, values), LineRole::Record);
-    EXPECT_EQ(values[indexOf(Field::Vorlagenname)], "V1");
+    EXPECT_EQ(values[indexOf(Field::TemplateName)], "V1");
     EXPECT_EQ(values[indexOf(Field::Bic)], "GENODEF1");
     EXPECT_EQ(values[indexOf(Field::Iban)], "");
     EXPECT_EQ(fieldsNeeded(plan), 3U);

@@ -5,8 +5,8 @@
 #include "WindowDriver.h"
 #include "app/About.h"
 #include "app/App.h"
-#include "main_window/Fenster1.h"
-#include "main_window/Menue.h"
+#include "main_window/MainWindow.h"
+#include "main_window/MenuBar.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,7 +21,7 @@ using zaldora::testing::ScriptedWorld;
 
 namespace {
 
-void chooseAbout(const zaldora::Fenster1& w)
+void chooseAbout(const zaldora::MainWindow& w)
 {
     menuItem(w.menuBar(), QStringLiteral("AboutMenue"))->trigger();
 }
@@ -41,7 +41,7 @@ private Q_SLOTS:
     void choosingAboutTwiceLeavesOneWindow()
     {
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         QVERIFY(aboutWindows().isEmpty());
 
         chooseAbout(w);
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(aboutWindows().constFirst(), first.data());
         QVERIFY(first->isVisible());
         QCOMPARE(::About(), first.data());
-        QVERIFY(App()->_AboutMenue_Action());
+        QVERIFY(App()->aboutItemChosen());
         QCOMPARE(aboutWindows().size(), 1);
     }
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void mainWindowTakesInputWhileAboutIsOpen()
     {
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         chooseAbout(w);

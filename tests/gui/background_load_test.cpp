@@ -6,7 +6,7 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/PreviewModel.h"
 #include "main_window/PreviewWindow.h"
@@ -20,7 +20,7 @@
 
 #include <atomic>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::choose;
 using zaldora::testing::click;
 using zaldora::testing::control;
@@ -73,7 +73,7 @@ struct Setup {
                    std::uint64_t parkFromBytes = ~std::uint64_t{0},
                    zaldora::LoadProgress alsoTold = {})
     {
-        zaldora::Fenster1Services services = world.services();
+        zaldora::MainWindowServices services = world.services();
         // The small file loads at once, the large one in the background.
         services.backgroundLoadFromBytes = background ? 64 << 10 : ~std::uint64_t{0};
         services.parkEarlierFromBytes = parkFromBytes;

@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -18,7 +18,7 @@
 
 #include <array>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::click;
 using zaldora::testing::combo;
 using zaldora::testing::control;
@@ -55,9 +55,9 @@ std::array<QLineEdit*, 12> mappingFields(const MainWindow& w)
 void loadAndSave(ScriptedWorld& world, MainWindow& w, const QString& source, const QString& target)
 {
     world.dialogs.openAnswers.enqueue(source);
-    w.btn_datei_Action();
+    w.chooseFileClicked();
     world.dialogs.saveAnswers.enqueue(target);
-    w.btn_save_Action();
+    w.saveClicked();
 }
 
 } // namespace
@@ -142,7 +142,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         world.accountResult = QStringLiteral("Girokonto, Geschäftskonto Müller");
         MainWindow w(world.services());
-        w.Open();
+        w.openWithSavedSettings();
         combo(w, "pop_konten")->setCurrentIndex(combo(w, "pop_konten")->findText(account));
         QCOMPARE(combo(w, "pop_konten")->currentText(), account);
         field(w, "ed_separator")->setText(separator);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         world.settingsPath = dir.filePath(QStringLiteral("csv-vorlagenimport.plist"));
         MainWindow w(world.services());
-        w.Open();
+        w.openWithSavedSettings();
         field(w, "ed_separator")->setText(QStringLiteral("\\t"));
         combo(w, "pop_Encoding")->setCurrentIndex(2); // UTF-8, not the initial row
         const QStringList columns = {"2", "1", "", "", "", "3", "", "4", "", "", "", "1"};
@@ -206,7 +206,7 @@ private Q_SLOTS:
             fields[static_cast<std::size_t>(i)]->setText(columns[i]);
         loadAndSave(world, w, source, fromWindow);
         QCOMPARE(world.dialogs.confirmations, 1);
-        w.Programmende();
+        w.endProgram();
         QCOMPARE(world.exitCode, std::optional<int>(0));
 
         QProcess process;
@@ -238,17 +238,17 @@ private Q_SLOTS:
         world.accountResult = QStringLiteral("Girokonto, Vereinskonto");
         {
             MainWindow first(world.services());
-            first.Open();
+            first.openWithSavedSettings();
             control<QComboBox>(first, "pop_konten")->setCurrentIndex(1);
             type(first, "ed_separator", QStringLiteral("\\t"));
             type(first, "ed_vorlage", QStringLiteral("2"));
             type(first, "ed_klient", QStringLiteral("1"));
-            first.Programmende();
+            first.endProgram();
         }
 
         world.accountResult = QStringLiteral("Tagesgeld, Girokonto, Vereinskonto");
         MainWindow next(world.services());
-        next.Open();
+        next.openWithSavedSettings();
         QCOMPARE(control<QComboBox>(next, "pop_konten")->currentText(),
                  QStringLiteral("Vereinskonto"));
         type(next, "ed_separator", QStringLiteral("\\t"));

@@ -4,7 +4,7 @@
 #include "WindowDriver.h"
 
 #include "app/App.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 
 #include <QComboBox>
@@ -20,7 +20,7 @@
 #include <QUrl>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::click;
 using zaldora::testing::combo;
 using zaldora::testing::field;
@@ -174,7 +174,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         world.accountResult = QStringLiteral("Girokonto");
         MainWindow w(world.services());
-        w.Open();
+        w.openWithSavedSettings();
         open(world, w, a);
         zaldora::testing::type(w, "ed_vorlage", QStringLiteral("1"));
         world.dialogs.saveAnswers.enqueue(templates.filePath(QStringLiteral("Vorlagen.txt")));

@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::click;
 using zaldora::testing::combo;
 using zaldora::testing::field;
@@ -41,7 +41,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         world.accountResult = QStringLiteral("Girokonto, Tagesgeld");
         MainWindow w(world.services());
-        w.Open();
+        w.openWithSavedSettings();
         QCOMPARE(combo(w, "pop_konten")->currentText(), QStringLiteral("Girokonto"));
 
         QTemporaryDir dir;

@@ -5,7 +5,7 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
 #include "record_checks/GermanBanks.h"
@@ -30,7 +30,7 @@
 
 #include <memory>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::LineRole;
 using zaldora::LivePlan;
 using zaldora::checks::Problem;

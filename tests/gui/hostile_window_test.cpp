@@ -5,7 +5,7 @@
 #include "WindowDriver.h"
 
 #include "banking_bridge/AccountQuery.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/UserDialogs.h"
 
@@ -33,7 +33,7 @@
 
 #include <sys/stat.h>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::GridModel;
 using zaldora::testing::click;
 using zaldora::testing::combo;
@@ -267,7 +267,7 @@ private Q_SLOTS:
         combo(w, "pop_konten")->addItem(QStringLiteral("Giro"));
         combo(w, "pop_konten")->setCurrentIndex(0);
         world.dialogs.saveAnswers.enqueue(link);
-        QCOMPARE(w.buchung_erzeugen(), QStringLiteral("Fehler"));
+        QCOMPARE(w.writeTemplates(), QStringLiteral("Fehler"));
         QCOMPARE(world.dialogs.messages.size(), 1);
         QCOMPARE(readAll(source), QByteArray("Kopf;K\nV1;Meier\n"));
         QVERIFY(QFileInfo(link).isSymLink());
@@ -331,12 +331,12 @@ private Q_SLOTS:
                 world.dialogs.accountWait.cancel();
         });
         poll.start();
-        zaldora::Fenster1Services services = world.services();
+        zaldora::MainWindowServices services = world.services();
         services.accountNames = [&](const QStringList& params) {
             return zaldora::queryAccountNames(params, script.options(world.dialogs.accountWait));
         };
         MainWindow w(services);
-        w.Open();
+        w.openWithSavedSettings();
 
         QCOMPARE(world.dialogs.accountWait.waits, 1);
         QCOMPARE(world.dialogs.accountWait.ended, 1);

@@ -5,7 +5,7 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,7 +21,7 @@
 
 #include <vector>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::button;
 using zaldora::testing::field;
 using zaldora::testing::grid;

@@ -3,7 +3,7 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/LivePlan.h"
 
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::LivePlan;
 using zaldora::testing::click;
 using zaldora::testing::combo;

@@ -4,7 +4,7 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 
 #include <QAccessible>
@@ -18,7 +18,7 @@
 #include <QTableView>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::button;
 using zaldora::testing::combo;
 using zaldora::testing::field;

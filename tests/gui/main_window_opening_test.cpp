@@ -5,7 +5,7 @@
 #include "WindowDriver.h"
 
 #include "banking_bridge/ScriptLauncher.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -18,7 +18,7 @@
 
 #include <memory>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::click;
 using zaldora::testing::combo;
 using zaldora::testing::control;
@@ -68,15 +68,15 @@ class MainWindowOpeningTest : public QObject {
             world->exitCode = code;
         };
         MainWindow window(std::move(services));
-        window.Open();
-        window.Programmende();
+        window.openWithSavedSettings();
+        window.endProgram();
         return messagesAtQuit;
     }
 
     std::unique_ptr<MainWindow> openWindow()
     {
         auto window = std::make_unique<MainWindow>(world->services());
-        window->Open();
+        window->openWithSavedSettings();
         return window;
     }
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
         {
             const auto window = openWindow();
             control<QComboBox>(*window, "pop_konten")->setCurrentIndex(1);
-            window->Programmende();
+            window->endProgram();
         }
         world->accountResult = QStringLiteral("Neues Konto, Girokonto, Vereinskonto");
         const auto next = openWindow();
@@ -270,7 +270,7 @@ private Q_SLOTS:
             world->exitCode = code;
         };
         MainWindow window(std::move(services));
-        window.Open();
+        window.openWithSavedSettings();
         // Where the platform names the file of the names, that follows as a paragraph of its own.
         const QString hint = zaldora::accountListHint();
         QCOMPARE(world->dialogs.messages,
@@ -318,7 +318,7 @@ private Q_SLOTS:
             const auto window = openWindow();
             combo(*window, "pop_Encoding")->setCurrentIndex(-1);
             combo(*window, "pop_konten")->setCurrentIndex(-1);
-            window->Programmende();
+            window->endProgram();
         }
         const QList<QByteArray> lines = readAll(world->settingsPath).split('\n');
         // Fourteen lines and the four options, each ending with its line end.
@@ -372,7 +372,7 @@ private Q_SLOTS:
         world->settingsPath.clear();
         const auto window = openWindow();
         QCOMPARE(combo(*window, "pop_konten")->currentIndex(), 0);
-        window->Programmende();
+        window->endProgram();
         QVERIFY(world->dialogs.messages.isEmpty());
         QCOMPARE(world->exitCode, 0);
         QVERIFY(QDir(home->path()).isEmpty());

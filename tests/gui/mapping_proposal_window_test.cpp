@@ -5,7 +5,7 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::ProposalRow;
 using zaldora::testing::choose;
 using zaldora::testing::control;

@@ -6,9 +6,9 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 #include "app/About.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
-#include "main_window/Menue.h"
+#include "main_window/MenuBar.h"
 #include "main_window/PreviewWindow.h"
 
 #include <QAction>
@@ -169,8 +169,8 @@ private Q_SLOTS:
     void menusAndItemsFollowTheTable()
     {
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
-        QCOMPARE(w.menuBar(), static_cast<QMenuBar*>(::Menü()));
+        zaldora::MainWindow w(world.services());
+        QCOMPARE(w.menuBar(), static_cast<QMenuBar*>(::sharedMenuBar()));
         verifyMenuTree(w.menuBar());
     }
 
@@ -181,15 +181,15 @@ private Q_SLOTS:
         QPointer<QMenuBar> firstBar;
         {
             ScriptedWorld world;
-            zaldora::Fenster1 first(world.services());
+            zaldora::MainWindow first(world.services());
             firstBar = first.menuBar();
         }
         QVERIFY(firstBar.isNull());
 
         ScriptedWorld world;
-        zaldora::Fenster1 second(world.services());
+        zaldora::MainWindow second(world.services());
         QVERIFY(second.menuBar() != nullptr);
-        QCOMPARE(second.menuBar(), static_cast<QMenuBar*>(::Menü()));
+        QCOMPARE(second.menuBar(), static_cast<QMenuBar*>(::sharedMenuBar()));
         verifyMenuTree(second.menuBar());
 
         menuItem(second.menuBar(), QStringLiteral("AblageÖffnen"))->trigger();
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(int, letter);
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
         QAction* option = menuItem(w.menuBar(), item);
         const bool before = option->isChecked();
@@ -240,7 +240,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, menuName);
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
         const QStringList ownItems{QStringLiteral("AblageÖffnen"), QStringLiteral("AblageVorschau"),
                                    QStringLiteral("FileQuit"), QStringLiteral("AboutMenue")};
@@ -259,7 +259,7 @@ private Q_SLOTS:
     void previewShortcutOpensOneModelessPreviewWindow()
     {
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
         QVERIFY(w.preview() == nullptr);
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
     {
         ScriptedWorld world;
         world.dialogs.openAnswers.enqueue(QStringLiteral("/nowhere/never-asked.csv"));
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
 
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
@@ -337,12 +337,12 @@ private Q_SLOTS:
 
         ScriptedWorld world;
         world.dialogs.openAnswers.enqueue(QStringLiteral("/nowhere/never-asked.csv"));
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
         field(w, "ed_separator")->setText(QStringLiteral(";"));
         combo(w, "pop_Encoding")->setCurrentIndex(0);
         w.chooseSourceFile(path);
-        w.Laden();
+        w.loadFile();
         const auto cell = [&w](int row, int col) {
             return w.gridModel()->data(w.gridModel()->index(row, col)).toString();
         };
@@ -373,10 +373,10 @@ private Q_SLOTS:
         file.close();
 
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
         w.chooseSourceFile(path);
-        w.Laden();
+        w.loadFile();
         QVERIFY(QFile::remove(path));
 
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
@@ -404,7 +404,7 @@ private Q_SLOTS:
         const auto endWith = [&home](const QString& how) {
             ScriptedWorld world;
             world.settingsPath = home.filePath(how + QStringLiteral(".plist"));
-            zaldora::Fenster1 w(world.services());
+            zaldora::MainWindow w(world.services());
             showActive(w);
             field(w, "ed_vorlage")->setText(QStringLiteral("4"));
             field(w, "ed_betrag")->setText(QStringLiteral("7"));
@@ -481,7 +481,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedClipboard);
 
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
         field(w, "ed_betrag")->setText(QStringLiteral("untouched"));
@@ -505,7 +505,7 @@ private Q_SLOTS:
     void editingCommandsDoNothingWithoutAFocusedField()
     {
         ScriptedWorld world;
-        zaldora::Fenster1 w(world.services());
+        zaldora::MainWindow w(world.services());
         showActive(w);
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
         field(w, "ed_vorlage")->setText(QStringLiteral("12345"));

@@ -6,9 +6,9 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/FindingTints.h"
-#include "main_window/Menue.h"
+#include "main_window/MenuBar.h"
 #include "main_window/PreviewModel.h"
 #include "main_window/PreviewWindow.h"
 #include "record_checks/GermanBanks.h"
@@ -32,7 +32,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::PreviewModel;
 using zaldora::PreviewWindow;
 using zaldora::testing::combo;
@@ -72,7 +72,7 @@ bool loadPayments(MainWindow& w, const QTemporaryDir& dir)
         return false;
     w.chooseSourceFile(source);
     field(w, "ed_separator")->setText(QStringLiteral(";"));
-    w.Laden();
+    w.loadFile();
     combo(w, "pop_konten")->addItems({QStringLiteral("Giro")});
     combo(w, "pop_konten")->setCurrentIndex(0);
     field(w, "ed_vorlage")->setText(QStringLiteral("1"));
@@ -409,11 +409,11 @@ private Q_SLOTS:
         zaldora::PiecedLines lines;
         lines.append(std::move(made));
         zaldora::ExportPlan plan;
-        plan.columns[zaldora::indexOf(zaldora::Field::Vorlagenname)] = 1;
-        plan.columns[zaldora::indexOf(zaldora::Field::Klientenname)] = 1;
-        plan.columns[zaldora::indexOf(zaldora::Field::Betrag)] = 2;
+        plan.columns[zaldora::indexOf(zaldora::Field::TemplateName)] = 1;
+        plan.columns[zaldora::indexOf(zaldora::Field::ClientName)] = 1;
+        plan.columns[zaldora::indexOf(zaldora::Field::Amount)] = 2;
         plan.columns[zaldora::indexOf(zaldora::Field::Iban)] = 3;
-        plan.columns[zaldora::indexOf(zaldora::Field::Betreff)] = 4;
+        plan.columns[zaldora::indexOf(zaldora::Field::Purpose)] = 4;
         plan.separator = ";";
 
         PreviewModel whole;

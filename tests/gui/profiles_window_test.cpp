@@ -6,7 +6,7 @@
 #include "WindowDriver.h"
 
 #include "settings/Profiles.h"
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "settings/ProfileFiles.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::choose;
 using zaldora::testing::click;
 using zaldora::testing::control;
@@ -67,9 +67,9 @@ void saveBankProfile(const QString& folder)
     settings.csvQuotes = true;
     settings.convertAmounts = true;
     settings.startMarker = QStringLiteral("Buchungstag");
-    settings.column(zaldora::Field::Klientenname) = QStringLiteral("2");
+    settings.column(zaldora::Field::ClientName) = QStringLiteral("2");
     settings.column(zaldora::Field::Iban) = QStringLiteral("3");
-    settings.column(zaldora::Field::Betrag) = QStringLiteral("4");
+    settings.column(zaldora::Field::Amount) = QStringLiteral("4");
     settings.account = QStringLiteral("Vereinskonto");
     const QStringList heading{QStringLiteral("Buchungstag"), QStringLiteral("Name"),
                               QStringLiteral("IBAN"), QStringLiteral("Betrag (EUR)"), {}};
@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         saveBankProfile(world->profileFolder);
         MainWindow w(world->services());
-        w.Open();
+        w.openWithSavedSettings();
         type(w, "ed_iban", QStringLiteral("7"));
         QCOMPARE(accounts(w)->currentText(), QStringLiteral("Girokonto"));
 
@@ -133,7 +133,7 @@ private Q_SLOTS:
     {
         saveBankProfile(world->profileFolder);
         MainWindow w(world->services());
-        w.Open();
+        w.openWithSavedSettings();
         QAction* automatic = menuItem(w, QStringLiteral("ProfileAuto"));
         QVERIFY(automatic->isChecked());
         choose(w, QStringLiteral("ProfileAuto"));
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void savingSuggestsTheBanksNameAndAsksBeforeReplacing()
     {
         MainWindow w(world->services());
-        w.Open();
+        w.openWithSavedSettings();
         choose(w, QStringLiteral("OptionCsvQuotes"));
         open(*world, w, writeFile(*dir, QStringLiteral("juni.csv"), juneExport));
         type(w, "ed_startpos", QStringLiteral("Buchungstag"));
@@ -182,8 +182,8 @@ private Q_SLOTS:
         const auto read = zaldora::readProfile(*file);
         QVERIFY(std::holds_alternative<zaldora::Profile>(read));
         const zaldora::Profile& profile = std::get<zaldora::Profile>(read);
-        QCOMPARE(profile.settings.column(zaldora::Field::Betrag), QStringLiteral("4+5"));
-        QCOMPARE(profile.settings.column(zaldora::Field::Typ), QStringLiteral("=sepadebit"));
+        QCOMPARE(profile.settings.column(zaldora::Field::Amount), QStringLiteral("4+5"));
+        QCOMPARE(profile.settings.column(zaldora::Field::Type), QStringLiteral("=sepadebit"));
         QCOMPARE(profile.settings.account, QStringLiteral("Vereinskonto"));
         QVERIFY(profile.settings.csvQuotes);
         QCOMPARE(profile.heading.value(0), QStringLiteral("Buchungstag"));
@@ -206,7 +206,7 @@ private Q_SLOTS:
         saveBankProfile(world->profileFolder);
         writeFile(*dir, QStringLiteral("Profile/Kaputt.profil"), "Encoding: Klingonisch\n");
         MainWindow w(world->services());
-        w.Open();
+        w.openWithSavedSettings();
         const QString july = writeFile(*dir, QStringLiteral("juli.csv"), julyExport);
         open(*world, w, july);
         open(*world, w, july);

@@ -5,10 +5,10 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
-#include "main_window/Menue.h"
+#include "main_window/MenuBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::click;
 using zaldora::testing::combo;
 using zaldora::testing::field;
@@ -334,7 +334,7 @@ private Q_SLOTS:
             choose(w, "OptionCsvQuotes");
             choose(w, "OptionConvertAmounts");
             choose(w, "OptionCheckSource");
-            w.Programmende();
+            w.endProgram();
             QCOMPARE(world.quitRequests, 1);
         }
         const QByteArray written = readAll(settingsPath);
@@ -345,7 +345,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         world.settingsPath = settingsPath;
         MainWindow w(world.services());
-        w.Open();
+        w.openWithSavedSettings();
         QCOMPARE(field(w, "ed_iban")->text(), QStringLiteral("4"));
         QVERIFY(w.formSettings().csvQuotes);
         QVERIFY(w.formSettings().convertAmounts);
@@ -362,7 +362,7 @@ private Q_SLOTS:
         ScriptedWorld world;
         world.settingsPath = settingsPath;
         MainWindow w(world.services());
-        w.Open();
+        w.openWithSavedSettings();
         QCOMPARE(combo(w, "pop_Encoding")->currentText(), QStringLiteral("UTF-8"));
         QVERIFY(!w.formSettings().csvQuotes);
         QVERIFY(!w.formSettings().convertAmounts);

@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/LivePlan.h"
 
@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using namespace zaldora::testing;
 
 namespace {

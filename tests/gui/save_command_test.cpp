@@ -4,7 +4,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/UserDialogs.h"
 #include "main_window/wBestaetigung.h"
 
@@ -26,7 +26,7 @@
 
 #include <initializer_list>
 
-using MainWindow = zaldora::Fenster1;
+using MainWindow = zaldora::MainWindow;
 using zaldora::testing::click;
 using zaldora::testing::combo;
 using zaldora::testing::field;
@@ -58,7 +58,7 @@ void loadDirectly(MainWindow& w, const QTemporaryDir& dir,
     w.chooseSourceFile(dir.filePath(QStringLiteral("quelle.csv")));
     writeFile(w.sourceFile(), content);
     field(w, "ed_separator")->setText(QStringLiteral(";"));
-    w.Laden();
+    w.loadFile();
     QCOMPARE(w.loadedLineCount(), static_cast<std::int64_t>(lines.size()));
     QCOMPARE(w.loadedColumnCount(), columns);
     combo(w, "pop_konten")->addItems({QStringLiteral("Giro"), QStringLiteral("Tagesgeld")});
@@ -144,7 +144,7 @@ private Q_SLOTS:
         loadDirectly(w, sourceDir, {"Vorlage;Kunde", "V1;Meier"}, 2);
         w.findChild<QLineEdit*>(field)->setText(typed);
 
-        QCOMPARE(w.buchung_erzeugen(), QStringLiteral("Fehler"));
+        QCOMPARE(w.writeTemplates(), QStringLiteral("Fehler"));
         click(w, "btn_save");
 
         QCOMPARE(world.dialogs.messages, (QStringList{message, message}));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         field(w, "ed_separator")->setText(QStringLiteral(","));
         w.chooseSourceFile(pipe);
-        w.Laden();
+        w.loadFile();
         QCOMPARE(world.dialogs.messages.size(), 1);
         QCOMPARE(w.loadSeparator(), std::string(","));
         QCOMPARE(w.sourceFile(), loaded);

@@ -4,7 +4,7 @@
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/PreviewWindow.h"
 #include "main_window/UserDialogs.h"
 
@@ -17,7 +17,7 @@
 #include <QtTest>
 
 using zaldora::ErrorsAnswer;
-using zaldora::Fenster1;
+using zaldora::MainWindow;
 using zaldora::testing::combo;
 using zaldora::testing::ScriptedWorld;
 namespace drive = zaldora::testing;
@@ -39,7 +39,7 @@ QByteArray payments()
 
 struct Loaded {
     ScriptedWorld world;
-    Fenster1 window{world.services()};
+    MainWindow window{world.services()};
     QTemporaryDir dir;
     QString target;
 

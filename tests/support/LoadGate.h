@@ -20,7 +20,7 @@ public:
     // A gate still closed would hold the loading thread that the window waits for.
     ~LoadGate() { release(); }
 
-    // For Fenster1Services::loadPieceRead: the first piece read closes the gate behind it.
+    // For MainWindowServices::loadPieceRead: the first piece read closes the gate behind it.
     LoadProgress hook()
     {
         return [this](std::uint64_t, std::uint64_t) {

@@ -2,7 +2,7 @@
 // query, so that widget tests drive the main window without ever blocking on a modal window.
 #pragma once
 
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 #include "main_window/UserDialogs.h"
 
 #include <QQueue>
@@ -119,9 +119,9 @@ struct ScriptedWorld {
     bool accountQueryCancelled = false; // the user cancelled the query (its result is empty)
     QStringList accountQueries;
 
-    Fenster1Services services()
+    MainWindowServices services()
     {
-        Fenster1Services s;
+        MainWindowServices s;
         s.dialogs = &dialogs;
         s.quit = [this](int code) {
             ++quitRequests;

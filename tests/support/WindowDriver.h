@@ -5,8 +5,8 @@
 
 #include "ScriptedServices.h"
 
-#include "main_window/Fenster1.h"
-#include "main_window/Menue.h"
+#include "main_window/MainWindow.h"
+#include "main_window/MenuBar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -88,13 +88,13 @@ inline void click(const QWidget& window, const char* objectName)
 
 // The menu item with the object name `name` (e.g. "OptionCsvQuotes"), in any menu of the
 // window's menu bar; nullptr when there is none.
-inline QAction* menuItem(const Fenster1& window, const QString& name)
+inline QAction* menuItem(const MainWindow& window, const QString& name)
 {
     return zaldora::menuItem(window.menuBar(), name);
 }
 
 // Chooses the menu item `name`: its check mark toggles, then its handler runs.
-inline void choose(const Fenster1& window, const QString& name)
+inline void choose(const MainWindow& window, const QString& name)
 {
     QAction* action = menuItem(window, name);
     QVERIFY2(action != nullptr, qPrintable(name));
@@ -102,7 +102,7 @@ inline void choose(const Fenster1& window, const QString& name)
 }
 
 // Chooses and loads `path` through the open dialog, as a user does with "CSV-Datei auswählen".
-inline void open(ScriptedWorld& world, const Fenster1& window, const QString& path)
+inline void open(ScriptedWorld& world, const MainWindow& window, const QString& path)
 {
     world.dialogs.openAnswers.enqueue(path);
     click(window, "btn_datei");

@@ -1,6 +1,6 @@
 // Mapping by the grid's column headings: a heading opens the menu of the twelve fields, and a
 // choice there writes the column number into the field's text field, as typing it would.
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "conversion/FieldSource.h"
 #include "main_window/LivePlan.h"
@@ -16,9 +16,9 @@
 
 namespace zaldora {
 
-void Fenster1::connectGridHeadings()
+void MainWindow::connectGridHeadings()
 {
-    QHeaderView* headings = Listbox1->horizontalHeader();
+    QHeaderView* headings = m_grid->horizontalHeader();
     headings->setSectionsClickable(true);
     headings->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(headings, &QHeaderView::sectionClicked, this, [this, headings](int column) {
@@ -32,7 +32,7 @@ void Fenster1::connectGridHeadings()
             });
 }
 
-void Fenster1::showHeadingMenu(int column, const QPoint& globalPosition)
+void MainWindow::showHeadingMenu(int column, const QPoint& globalPosition)
 {
     // Before a load the one column stands for no column of a file.
     if (column < 0 || !m_session.hasLinesOnShow())
@@ -42,9 +42,9 @@ void Fenster1::showHeadingMenu(int column, const QPoint& globalPosition)
     menu->popup(globalPosition);
 }
 
-QMenu* Fenster1::makeHeadingMenu(int column)
+QMenu* MainWindow::makeHeadingMenu(int column)
 {
-    auto* menu = new QMenu(Listbox1);
+    auto* menu = new QMenu(m_grid);
     menu->setObjectName(QStringLiteral("headingMenu"));
     const QString number = QString::number(column + 1);
     const auto fields = mappingFields();

@@ -1,10 +1,10 @@
 // Proposals after a load and on request: the mapping of the loaded file's columns, shown in a
 // dialog where each field can be unticked, and the question whether to convert German amounts.
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "conversion/FieldSource.h"
 #include "main_window/LivePlan.h"
-#include "main_window/Menue.h"
+#include "main_window/MenuBar.h"
 #include "main_window/UserDialogs.h"
 #include "proposals/MappingProposal.h"
 
@@ -23,7 +23,7 @@ QString fromView(std::string_view text)
 
 } // namespace
 
-bool Fenster1::EditProposeMapping_Action()
+bool MainWindow::proposeMappingChosen()
 {
     if (!m_session.hasLinesOnShow())
         dialogs().showMessage(QStringLiteral("Zuerst Datei auswählen"));
@@ -32,7 +32,7 @@ bool Fenster1::EditProposeMapping_Action()
     return true;
 }
 
-void Fenster1::proposeMappingForLoad()
+void MainWindow::proposeMappingForLoad()
 {
     // The heading is where the plan finds it now: Datenanfang as typed this moment.
     if (m_livePlan->updatePending())
@@ -73,7 +73,7 @@ void Fenster1::proposeMappingForLoad()
     m_livePlan->update();
 }
 
-void Fenster1::offerAfterLoad(const QString& path)
+void MainWindow::offerAfterLoad(const QString& path)
 {
     const auto fields = mappingFields();
     if (std::all_of(fields.begin(), fields.end(),
@@ -82,11 +82,11 @@ void Fenster1::offerAfterLoad(const QString& path)
     offerAmountConversion(path);
 }
 
-void Fenster1::offerAmountConversion(const QString& path)
+void MainWindow::offerAmountConversion(const QString& path)
 {
     if (m_options.convertAmounts)
         return;
-    const FieldSource amount = parseFieldSource(m_fields[indexOf(Field::Betrag)]->text());
+    const FieldSource amount = parseFieldSource(m_fields[indexOf(Field::Amount)]->text());
     std::vector<std::int64_t> columns;
     for (const std::int64_t column : amount.columns) {
         if (column >= 1 && column <= m_session.loadedColumnCount())

@@ -1,5 +1,5 @@
 // Choosing and loading the source file.
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "conversion/ReadingHints.h"
 #include "conversion/ReadingProposal.h"
@@ -68,30 +68,30 @@ QString fullPath(const QString& file)
 
 // Loads the chosen file when there is one and it exists; otherwise asks for one. A chosen
 // name that is not there gives way to the last file that loaded.
-void Fenster1::loadChosenFile()
+void MainWindow::loadChosenFile()
 {
-    if (!f.isEmpty() && QFileInfo::exists(f)) {
+    if (!m_sourceFile.isEmpty() && QFileInfo::exists(m_sourceFile)) {
         // A newly chosen file is read at once with the profile its heading calls for.
-        chooseProfileFor(f);
-        Laden();
+        chooseProfileFor(m_sourceFile);
+        loadFile();
         return;
     }
     dialogs().showMessage(chooseFirst);
-    if (!f.isEmpty())
+    if (!m_sourceFile.isEmpty())
         keepLoadedFile();
 }
 
-void Fenster1::keepLoadedFile()
+void MainWindow::keepLoadedFile()
 {
-    f = m_loadedFrom.chosen;
-    StaticText3->setText(m_loadedFrom.label);
-    StaticText3->setToolTip(m_loadedFrom.chosen.isEmpty() ? QString()
+    m_sourceFile = m_loadedFrom.chosen;
+    m_fileName->setText(m_loadedFrom.label);
+    m_fileName->setToolTip(m_loadedFrom.chosen.isEmpty() ? QString()
                                                           : fullPath(m_loadedFrom.chosen));
     // No other file comes in place of lines parked for a load.
     restoreParkedLines();
 }
 
-void Fenster1::Dateiauswahl()
+void MainWindow::chooseFileInDialog()
 {
     // The next source file is most likely where the last one was.
     chooseSourceFile(dialogs().chooseFileToOpen(m_sourceFolder));
@@ -100,53 +100,53 @@ void Fenster1::Dateiauswahl()
 // An empty path forgets the file but leaves the name of the one before on show. A name too
 // long for the label keeps its start and its end, which tell files apart more often than
 // the middle; the full path is the label's tooltip.
-void Fenster1::chooseSourceFile(const QString& path)
+void MainWindow::chooseSourceFile(const QString& path)
 {
-    f = path;
-    if (f.isEmpty())
+    m_sourceFile = path;
+    if (m_sourceFile.isEmpty())
         return;
-    const QFileInfo file(f);
+    const QFileInfo file(m_sourceFile);
     m_sourceFolder = file.absolutePath();
-    StaticText3->setText(StaticText3->fontMetrics().elidedText(
-        file.fileName(), Qt::ElideMiddle, StaticText3->contentsRect().width()));
-    StaticText3->setToolTip(fullPath(f));
+    m_fileName->setText(m_fileName->fontMetrics().elidedText(
+        file.fileName(), Qt::ElideMiddle, m_fileName->contentsRect().width()));
+    m_fileName->setToolTip(fullPath(m_sourceFile));
 }
 
-void Fenster1::btn_datei_Action()
+void MainWindow::chooseFileClicked()
 {
-    Dateiauswahl();
+    chooseFileInDialog();
     loadChosenFile();
 }
 
-void Fenster1::PushButton1_Action()
+void MainWindow::reloadClicked()
 {
-    if (!f.isEmpty())
-        Laden();
+    if (!m_sourceFile.isEmpty())
+        loadFile();
     else
         dialogs().showMessage(chooseFirst);
 }
 
-void Fenster1::Laden()
+void MainWindow::loadFile()
 {
     const ReadingSpec spec = formSettings().readingSpec();
-    trennzeichen = spec.storedSeparator();
-    const QString path = fullPath(f);
+    m_lastLoadSeparator = spec.storedSeparator();
+    const QString path = fullPath(m_sourceFile);
     // A load still running gives way to this one; the grid shows the file before it again
     // until this one's first lines come, and a save that waited waits for this one.
     const bool saveWaited = m_load != nullptr && abandonLoad();
     // After a failed load the chosen file, its name on show and the grid still describe the
     // last file that loaded, so that reloading and saving take that one.
-    if (const Outcome loadable = ConversionSession::checkLoadable(f); !loadable.done()) {
+    if (const Outcome loadable = ConversionSession::checkLoadable(m_sourceFile); !loadable.done()) {
         dialogs().showMessage(loadable.message);
         keepLoadedFile();
         return;
     }
 
-    const LoadedFile file{f, StaticText3->text(), ed_separator->text(),
+    const LoadedFile file{m_sourceFile, m_fileName->text(), m_separatorField->text(),
                           BackgroundLoad::Request{path, spec, nullptr}};
     // A large file is read in the background, its first lines shown at once; a small one is
     // read before the window draws again, as quickly as a thread would start.
-    if (QFileInfo(f).size() >= static_cast<qint64>(m_services.backgroundLoadFromBytes)) {
+    if (QFileInfo(m_sourceFile).size() >= static_cast<qint64>(m_services.backgroundLoadFromBytes)) {
         m_saveAfterLoad = saveWaited;
         startBackgroundLoad(file);
         return;
@@ -168,7 +168,7 @@ void Fenster1::Laden()
     loadFinished(end, file, false);
 }
 
-void Fenster1::startBackgroundLoad(const LoadedFile& file)
+void MainWindow::startBackgroundLoad(const LoadedFile& file)
 {
     m_incomingFile = file;
     const std::uint64_t generation = ++m_loadGeneration;
@@ -193,7 +193,7 @@ void Fenster1::startBackgroundLoad(const LoadedFile& file)
     m_loadTotal =
         static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(file.request.path).size(), 0));
     if (!m_restoring)
-        m_earlierScroll = Listbox1->verticalScrollBar()->value();
+        m_earlierScroll = m_grid->verticalScrollBar()->value();
     m_loadStrip->showRestoring(m_restoring);
     m_loadStrip->showProgress(0, m_loadTotal, waitingForLoad());
     m_loadStrip->show();
@@ -202,7 +202,7 @@ void Fenster1::startBackgroundLoad(const LoadedFile& file)
     refreshPreview();
 }
 
-void Fenster1::takeLoadNews()
+void MainWindow::takeLoadNews()
 {
     if (m_load == nullptr)
         return;
@@ -238,13 +238,13 @@ void Fenster1::takeLoadNews()
     }
     if (first && !incoming.empty()) {
         // The first lines: the grid turns to the new file.
-        Listbox1->horizontalHeader()->setDefaultSectionSize(
-            GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
+        m_grid->horizontalHeader()->setDefaultSectionSize(
+            GridModel::columnWidth(m_columnWidthField->text(), m_grid->viewport()->width()));
         const std::string& separator = m_incomingFile.request.spec.storedSeparator();
         m_gridModel->show(&incoming, separator, gridColumns(m_session.incomingColumnCount()));
         m_session.showIncoming();
         m_livePlan->linesChanged();
-        Listbox1->scrollToTop();
+        m_grid->scrollToTop();
         m_loadStrip->showProgress(m_loadDone, m_loadTotal, waitingForLoad());
         m_gridGrown.start();
         parkLoadedLines();
@@ -260,7 +260,7 @@ void Fenster1::takeLoadNews()
     growGrid();
 }
 
-void Fenster1::growGrid()
+void MainWindow::growGrid()
 {
     m_growGrid->stop();
     // A progress bar draws at once on a new value, and the window's pending changes with it.
@@ -272,14 +272,14 @@ void Fenster1::growGrid()
     m_gridGrown.start();
 }
 
-QString Fenster1::waitingForLoad() const
+QString MainWindow::waitingForLoad() const
 {
     if (m_saveAfterLoad)
         return QStringLiteral("Gespeichert wird, sobald die Datei ganz eingelesen ist.");
     return {};
 }
 
-void Fenster1::cancelLoad()
+void MainWindow::cancelLoad()
 {
     // Lines read again are the only way back to them.
     if (m_load == nullptr || m_restoring)
@@ -290,7 +290,7 @@ void Fenster1::cancelLoad()
         dialogs().showMessage(QStringLiteral("Das Einlesen wurde abgebrochen.") + notSaved);
 }
 
-void Fenster1::retireLoads()
+void MainWindow::retireLoads()
 {
     // Taking a load's news lets it announce the next, its end among them.
     std::erase_if(m_retiringLoads, [](std::unique_ptr<BackgroundLoad>& load) {
@@ -299,7 +299,7 @@ void Fenster1::retireLoads()
     });
 }
 
-bool Fenster1::abandonLoad()
+bool MainWindow::abandonLoad()
 {
     ++m_loadGeneration; // news still on its way is for no load
     m_restoring = false;
@@ -320,7 +320,7 @@ bool Fenster1::abandonLoad()
         } else {
             m_gridModel->show(&m_session.loadedLines(), m_session.loadedSpec().storedSeparator(),
                               gridColumns(m_session.loadedColumnCount()));
-            Listbox1->verticalScrollBar()->setValue(m_earlierScroll);
+            m_grid->verticalScrollBar()->setValue(m_earlierScroll);
         }
     }
     m_session.dropIncoming();
@@ -330,7 +330,7 @@ bool Fenster1::abandonLoad()
     return saveWaited;
 }
 
-void Fenster1::parkLoadedLines()
+void MainWindow::parkLoadedLines()
 {
     if (m_parked || m_loadedFrom.chosen.isEmpty()
         || m_session.loadedLines().textBytes() < m_services.parkEarlierFromBytes)
@@ -342,7 +342,7 @@ void Fenster1::parkLoadedLines()
     m_session.releaseLoadedLines();
 }
 
-void Fenster1::restoreParkedLines()
+void MainWindow::restoreParkedLines()
 {
     if (!m_parked || m_load != nullptr)
         return;
@@ -352,7 +352,7 @@ void Fenster1::restoreParkedLines()
     startBackgroundLoad(file);
 }
 
-void Fenster1::lostParkedLines(const QString& reason)
+void MainWindow::lostParkedLines(const QString& reason)
 {
     // Nothing is loaded now; the reason names the file.
     const bool saveWaited = abandonLoad();
@@ -365,7 +365,7 @@ void Fenster1::lostParkedLines(const QString& reason)
                           + reason + (saveWaited ? notSaved : QString()));
 }
 
-void Fenster1::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, bool shown)
+void MainWindow::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, bool shown)
 {
     const bool restored = std::exchange(m_restoring, false);
     const std::optional<ParkedLines> parked = std::exchange(m_parked, std::nullopt);
@@ -384,18 +384,18 @@ void Fenster1::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, bo
     } else {
         // All columns get the same width. The model's reset gives every column the default
         // size.
-        Listbox1->horizontalHeader()->setDefaultSectionSize(
-            GridModel::columnWidth(ed_breite->text(), Listbox1->viewport()->width()));
+        m_grid->horizontalHeader()->setDefaultSectionSize(
+            GridModel::columnWidth(m_columnWidthField->text(), m_grid->viewport()->width()));
         m_gridModel->show(&m_session.loadedLines(), m_session.loadedSpec().storedSeparator(),
                           columns);
-        Listbox1->scrollToTop();
+        m_grid->scrollToTop();
         m_livePlan->linesChanged();
     }
 
     if (restored) {
         // The lines are back as they were; the file held open cannot have been replaced, but
         // it can have been written to.
-        Listbox1->verticalScrollBar()->setValue(parked ? parked->scroll : 0);
+        m_grid->verticalScrollBar()->setValue(parked ? parked->scroll : 0);
         if (parked && !(parked->file->stamp() == end.stamp))
             dialogs().showMessage(
                 QStringLiteral("Die bisher geladene Datei %1 wurde inzwischen verändert und ist "
@@ -403,7 +403,7 @@ void Fenster1::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, bo
                     .arg(file.request.path));
         if (m_saveAfterLoad && m_load == nullptr) {
             m_saveAfterLoad = false;
-            btn_save_Action();
+            saveClicked();
         }
         return;
     }
@@ -417,15 +417,15 @@ void Fenster1::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, bo
         offerAfterLoad(file.request.path);
     if (m_saveAfterLoad && m_load == nullptr) {
         m_saveAfterLoad = false;
-        btn_save_Action();
+        saveClicked();
     }
 }
 
-void Fenster1::offerSourceHints(const QString& path, const std::string& separator)
+void MainWindow::offerSourceHints(const QString& path, const std::string& separator)
 {
     if (!m_options.checkSource)
         return;
-    const int row = pop_Encoding->currentIndex();
+    const int row = m_encodingChoice->currentIndex();
     const QString offered = path + QLatin1Char('\n') + QString::number(row) + QLatin1Char('\n')
                             + QString::fromStdString(separator) + QLatin1Char('\n')
                             + QString::number(m_options.csvQuotes ? 1 : 0);
@@ -439,8 +439,8 @@ void Fenster1::offerSourceHints(const QString& path, const std::string& separato
     if (const auto encoding = suggestedEncoding(sample.head, chosen)) {
         const HintQuestion question = encodingQuestion(*encoding, chosen);
         if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
-            pop_Encoding->setCurrentIndex(encodingRowOf(*encoding));
-            Laden();
+            m_encodingChoice->setCurrentIndex(encodingRowOf(*encoding));
+            loadFile();
             return;
         }
     }
@@ -451,12 +451,12 @@ void Fenster1::offerSourceHints(const QString& path, const std::string& separato
             && quotedFieldsHolding(sample.head, chosen, *better).separatorInside > 0;
         const HintQuestion question = separatorQuestion(*better, separator, withQuotes);
         if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
-            ed_separator->setText(QString::fromStdString(separatorAsTyped(*better)));
+            m_separatorField->setText(QString::fromStdString(separatorAsTyped(*better)));
             if (withQuotes) {
                 m_options.csvQuotes = true;
                 showReadingOptions();
             }
-            Laden();
+            loadFile();
             return;
         }
     } else if (!m_options.csvQuotes) {
@@ -466,7 +466,7 @@ void Fenster1::offerSourceHints(const QString& path, const std::string& separato
             if (dialogs().askQuestion(question.text, question.accept, question.keep)) {
                 m_options.csvQuotes = true;
                 showReadingOptions();
-                Laden();
+                loadFile();
                 return;
             }
         }
@@ -474,22 +474,22 @@ void Fenster1::offerSourceHints(const QString& path, const std::string& separato
     offerRowsHint(sample);
 }
 
-void Fenster1::offerRowsHint(const SourceSample& sample)
+void MainWindow::offerRowsHint(const SourceSample& sample)
 {
     ReadingChoices given;
-    given.encoding = encodingForRow(pop_Encoding->currentIndex());
+    given.encoding = encodingForRow(m_encodingChoice->currentIndex());
     given.separator = formSettings().readingSpec().separator();
     given.csvQuotes = m_options.csvQuotes;
     const ReadingProposal proposal = proposeReading(sample, given);
-    const auto rows = rowsQuestion(proposal, ed_startpos->text().isEmpty(),
-                                   ed_ignore->text().isEmpty(), m_options.noHeading);
+    const auto rows = rowsQuestion(proposal, m_startMarkerField->text().isEmpty(),
+                                   m_ignoreField->text().isEmpty(), m_options.noHeading);
     if (!rows
         || !dialogs().askQuestion(rows->question.text, rows->question.accept, rows->question.keep))
         return;
     if (!rows->startMarker.isEmpty())
-        ed_startpos->setText(rows->startMarker);
+        m_startMarkerField->setText(rows->startMarker);
     if (!rows->ignoreText.isEmpty())
-        ed_ignore->setText(rows->ignoreText);
+        m_ignoreField->setText(rows->ignoreText);
     if (rows->noHeading) {
         m_options.noHeading = true;
         showReadingOptions();
@@ -497,7 +497,7 @@ void Fenster1::offerRowsHint(const SourceSample& sample)
     m_livePlan->update();
 }
 
-void Fenster1::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!droppedFile(*event).isEmpty()) {
         event->setDropAction(Qt::CopyAction);
@@ -506,7 +506,7 @@ void Fenster1::dragEnterEvent(QDragEnterEvent* event)
         QMainWindow::dragEnterEvent(event);
 }
 
-void Fenster1::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     const QString path = droppedFile(*event);
     if (path.isEmpty()) {
@@ -519,7 +519,7 @@ void Fenster1::dropEvent(QDropEvent* event)
     openFile(path);
 }
 
-void Fenster1::openFile(const QString& path)
+void MainWindow::openFile(const QString& path)
 {
     chooseSourceFile(path);
     loadChosenFile();

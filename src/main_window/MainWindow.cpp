@@ -1,4 +1,4 @@
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "conversion/ReadingOptions.h"
 #include "csv_input/BackgroundLoad.h"
@@ -91,8 +91,8 @@ struct ControlLook {
 // The form's controls apart from the field rows, in the order they are created, each with the
 // member that holds it.
 using ControlSlot =
-    std::variant<QPushButton * Fenster1::*, QLabel * Fenster1::*, QLineEdit * Fenster1::*,
-                 QComboBox * Fenster1::*, QTableView * Fenster1::*>;
+    std::variant<QPushButton * MainWindow::*, QLabel * MainWindow::*, QLineEdit * MainWindow::*,
+                 QComboBox * MainWindow::*, QTableView * MainWindow::*>;
 
 struct ControlRow {
     ControlSlot slot;
@@ -113,14 +113,14 @@ struct FieldRow {
 
 // In record order, as the field table.
 constexpr std::array<FieldRow, fieldCount> fieldRows = {{
-    {Field::Vorlagenname,
+    {Field::TemplateName,
      {490, 36, 68, 22},
      TopRight,
      0,
      "Label1",
      "Vorlagenna&me(*):",
      {372, 36, 115, 20}},
-    {Field::Klientenname,
+    {Field::ClientName,
      {490, 60, 68, 22},
      TopRight,
      1,
@@ -129,37 +129,37 @@ constexpr std::array<FieldRow, fieldCount> fieldRows = {{
      {385, 61, 100, 20}},
     {Field::Iban, {490, 83, 68, 22}, TopRight, 2, "Label14", "&IBAN:", {344, 84, 141, 20}},
     {Field::Bic, {490, 107, 68, 22}, TopRight, 3, "Label3", "BIC/B&LZ (*):", {366, 108, 119, 20}},
-    {Field::Betreff,
+    {Field::Purpose,
      {490, 131, 68, 22},
      TopRight,
      4,
      "Label4",
      "Betre&ff (*):",
      {415, 132, 70, 20}},
-    {Field::Betrag, {490, 155, 68, 22}, TopRight, 5, "Label6", "Betra&g (*):", {417, 156, 70, 20}},
-    {Field::Typ, {731, 35, 68, 22}, TopRight, 6, "Label5", "T&yp (*):", {637, 37, 91, 20}},
-    {Field::End2EndId,
+    {Field::Amount, {490, 155, 68, 22}, TopRight, 5, "Label6", "Betra&g (*):", {417, 156, 70, 20}},
+    {Field::Type, {731, 35, 68, 22}, TopRight, 6, "Label5", "T&yp (*):", {637, 37, 91, 20}},
+    {Field::EndToEndId,
      {731, 59, 68, 22},
      TopRight,
      7,
      "Label7",
      "End&2End-ID (*):",
      {614, 61, 114, 20}},
-    {Field::MandatsReferenz,
+    {Field::MandateReference,
      {731, 83, 68, 22},
      LockRight,
      8,
      "Label8",
      "Mandats-Referen&z (*):",
      {578, 85, 150, 20}},
-    {Field::MandatsDatum,
+    {Field::MandateDate,
      {731, 107, 68, 22},
      TopRight,
      9,
      "Label9",
      "Mandats-Dat&um (*):",
      {588, 109, 140, 20}},
-    {Field::Lastschriftfolge,
+    {Field::SequenceType,
      {731, 131, 68, 22},
      TopRight,
      10,
@@ -296,13 +296,13 @@ QTableView* makeControl(const ControlLook&, QWidget* form, std::type_identity<QT
 
 } // namespace
 
-Fenster1::Fenster1(Fenster1Services services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       m_services(std::move(services))
 {
     setObjectName(QStringLiteral("Fenster1"));
-    AttachMenuBar();
+    attachMenuBar();
     setWindowTitle(QStringLiteral("Zaldora CSV-Import für Vorlagen v1.0.1"));
     setMaximumSize(32000, 32000);
     setAcceptDrops(true);
@@ -316,22 +316,22 @@ Fenster1::Fenster1(Fenster1Services services, QWidget* parent)
                             + (menuWidget() != nullptr && !menuBar()->isNativeMenuBar()
                                    ? menuBar()->sizeHint().height()
                                    : 0));
-    AddMenuHandlers();
+    bindMenuHandlers();
     createProfileNote();
 }
 
-Fenster1::~Fenster1()
+MainWindow::~MainWindow()
 {
     // The loading threads end before the window they report to.
     m_load.reset();
     m_retiringLoads.clear();
 }
 
-void Fenster1::createControls()
+void MainWindow::createControls()
 {
     // In the window, since the table names its private members.
     static const ControlRow controlRows[] = {
-        {&Fenster1::btn_quit,
+        {&MainWindow::m_quitButton,
          {"btn_quit",
           {740, 526, 69, 20},
           RightBottom,
@@ -340,7 +340,7 @@ void Fenster1::createControls()
           12,
           Text::Left,
           "Beendet das Programm"}},
-        {&Fenster1::btn_save,
+        {&MainWindow::m_saveButton,
          {"btn_save",
           {541, 526, 178, 20},
           RightBottom,
@@ -349,7 +349,7 @@ void Fenster1::createControls()
           12,
           Text::Left,
           "Damit werden die Buchungen an Zaldora übertragen und in die Kontenmappe importiert."}},
-        {&Fenster1::btn_datei,
+        {&MainWindow::m_chooseFileButton,
          {"btn_datei",
           {19, 231, 146, 20},
           LockNone,
@@ -358,7 +358,7 @@ void Fenster1::createControls()
           12,
           Text::Left,
           "Hiermit können Sie die zu importierende Datei auswählen."}},
-        {&Fenster1::StaticText1,
+        {&MainWindow::m_title,
          {"StaticText1",
           {20, 14, 353, 20},
           LockNone,
@@ -367,7 +367,7 @@ void Fenster1::createControls()
           12,
           Text::Left,
           {}}},
-        {&Fenster1::StaticText2,
+        {&MainWindow::m_accountCaption,
          {"StaticText2",
           {20, 199, 231, 20},
           LockNone,
@@ -376,13 +376,13 @@ void Fenster1::createControls()
           12,
           Text::Left,
           {}}},
-        {&Fenster1::StaticText3,
+        {&MainWindow::m_fileName,
          {"StaticText3", {178, 179, 253, 20}, LockNone, 6, "", 12, Text::Left, {}}},
-        {&Fenster1::StaticText5,
+        {&MainWindow::m_instructions,
          {"StaticText5", {19, 35, 261, 109}, LockNone, 8, instructionText, 9, Text::MultiLine, {}}},
-        {&Fenster1::Listbox1,
+        {&MainWindow::m_grid,
          {"Listbox1", {19, 276, 790, 208}, AllEdges, 12, "", 0, Text::Left, {}}},
-        {&Fenster1::StaticText11,
+        {&MainWindow::m_columnsCaption,
          {"StaticText11",
           {348, 14, 353, 20},
           TopRight,
@@ -391,11 +391,11 @@ void Fenster1::createControls()
           12,
           Text::Left,
           {}}},
-        {&Fenster1::ed_separator,
+        {&MainWindow::m_separatorField,
          {"ed_separator", {731, 187, 68, 22}, TopRight, 11, ";", 0, Text::Left, "Trennzeichen"}},
-        {&Fenster1::Label10,
+        {&MainWindow::m_separatorLabel,
          {"Label10", {637, 187, 91, 20}, TopRight, 30, "Trennzeic&hen:", 0, Text::Right, {}}},
-        {&Fenster1::StaticText51,
+        {&MainWindow::m_backslashHint,
          {"StaticText51",
           {731, 209, 88, 27},
           TopRight,
@@ -404,7 +404,7 @@ void Fenster1::createControls()
           9,
           Text::MultiLine,
           {}}},
-        {&Fenster1::ed_startpos,
+        {&MainWindow::m_startMarkerField,
          {"ed_startpos",
           {249, 496, 59, 22},
           LeftBottom,
@@ -418,7 +418,7 @@ void Fenster1::createControls()
           "Die letzte Zeile, die den Text enthält, gilt als Überschrift; umgewandelt werden die "
           "Zeilen "
           "danach.\nGroß- und Kleinschreibung zählen."}},
-        {&Fenster1::Label11,
+        {&MainWindow::m_startMarkerLabel,
          {"Label11",
           {161, 496, 90, 20},
           LeftBottom,
@@ -429,7 +429,7 @@ void Fenster1::createControls()
           "Hier kann man eine Zeichenkette angeben, ab der der Inhalt der Datei erst beachtet "
           "werden "
           "soll. Alle Zeichen vor dem Vorkommen dieser Zeichenkette werden ignoriert."}},
-        {&Fenster1::ed_ignore,
+        {&MainWindow::m_ignoreField,
          {"ed_ignore",
           {92, 496, 54, 22},
           LeftBottom,
@@ -440,7 +440,7 @@ void Fenster1::createControls()
           "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll.\n"
           "Jede Zeile, die den Text enthält, ergibt keine Vorlage.\nGroß- und Kleinschreibung "
           "zählen."}},
-        {&Fenster1::Label12,
+        {&MainWindow::m_ignoreLabel,
          {"Label12",
           {20, 496, 70, 20},
           LeftBottom,
@@ -449,9 +449,9 @@ void Fenster1::createControls()
           0,
           Text::Left,
           "Hier kann man einen Text eingeben, der beim Importieren ignoriert werden soll."}},
-        {&Fenster1::ed_breite,
+        {&MainWindow::m_columnWidthField,
          {"ed_breite", {413, 496, 52, 22}, LeftBottom, 15, "", 0, Text::Left, {}}},
-        {&Fenster1::Label13,
+        {&MainWindow::m_columnWidthLabel,
          {"Label13",
           {324, 496, 90, 20},
           LeftBottom,
@@ -461,7 +461,7 @@ void Fenster1::createControls()
           Text::Left,
           "Hier kann man festlegen, wie breit jede Spalte nach dem Einladen angezeigt werden "
           "soll."}},
-        {&Fenster1::PushButton1,
+        {&MainWindow::m_reloadButton,
          {"PushButton1",
           {650, 244, 159, 20},
           LeftTop,
@@ -470,7 +470,7 @@ void Fenster1::createControls()
           0,
           Text::Left,
           "Datei erneut einlesen"}},
-        {&Fenster1::StaticText21,
+        {&MainWindow::m_encodingCaption,
          {"StaticText21",
           {372, 245, 68, 20},
           LockNone,
@@ -479,9 +479,9 @@ void Fenster1::createControls()
           12,
           Text::Left,
           "Hier kann festgelegt werden, in welchem Encoding die Importdatei vorliegt."}},
-        {&Fenster1::pop_Encoding,
+        {&MainWindow::m_encodingChoice,
          {"pop_Encoding", {438, 243, 187, 20}, LeftTop, 42, "", 0, Text::Left, {}}},
-        {&Fenster1::pop_konten,
+        {&MainWindow::m_accountChoice,
          {"pop_konten",
           {257, 197, 240, 20},
           LeftTop,
@@ -517,7 +517,7 @@ void Fenster1::createControls()
 
     for (const ControlRow& row : controlRows) {
         std::visit(
-            [&]<typename Control>(Control* Fenster1::*slot) {
+            [&]<typename Control>(Control* MainWindow::*slot) {
                 this->*slot = make(row.look, std::type_identity<Control>{});
             },
             row.slot);
@@ -540,17 +540,17 @@ void Fenster1::createControls()
     for (std::size_t i = 0; i < fieldCount; ++i)
         nameByLabel(fieldLabels[i], m_fields[i]);
     const std::pair<QLabel*, QWidget*> otherLabels[] = {
-        {Label10, ed_separator}, {Label12, ed_ignore},         {Label11, ed_startpos},
-        {Label13, ed_breite},    {StaticText21, pop_Encoding}, {StaticText2, pop_konten},
+        {m_separatorLabel, m_separatorField}, {m_ignoreLabel, m_ignoreField},         {m_startMarkerLabel, m_startMarkerField},
+        {m_columnWidthLabel, m_columnWidthField},    {m_encodingCaption, m_encodingChoice}, {m_accountCaption, m_accountChoice},
     };
     for (const auto& [label, control] : otherLabels)
         nameByLabel(label, control);
-    Listbox1->setAccessibleName(QStringLiteral("Inhalt der Quelldatei"));
-    StaticText51->setText(QStringLiteral("\\t für Tab\n") + backslashKeyHint());
-    fitMultiLineLabel(StaticText51);
+    m_grid->setAccessibleName(QStringLiteral("Inhalt der Quelldatei"));
+    m_backslashHint->setText(QStringLiteral("\\t für Tab\n") + backslashKeyHint());
+    fitMultiLineLabel(m_backslashHint);
 
     m_gridModel = new GridModel(this);
-    Listbox1->setModel(m_gridModel);
+    m_grid->setModel(m_gridModel);
     // Along the grid's foot, over its last rows, while a load runs in the background.
     m_loadStrip = new LoadProgressStrip(form);
     m_growGrid = new QTimer(this);
@@ -560,14 +560,14 @@ void Fenster1::createControls()
             growGrid();
     });
     form->place(m_loadStrip, QRect(20, 457, 788, 26), LockLeft | LockRight | LockBottom);
-    connect(m_loadStrip, &LoadProgressStrip::cancelRequested, this, &Fenster1::cancelLoad);
+    connect(m_loadStrip, &LoadProgressStrip::cancelRequested, this, &MainWindow::cancelLoad);
     // Everything that shapes the templates, apart from the load itself.
     m_livePlan = new LivePlan(m_session, [this] { return formSettings(); }, this);
     for (QLineEdit* field : mappingFields())
         m_livePlan->watch(field);
-    m_livePlan->watch(ed_startpos);
-    m_livePlan->watch(ed_ignore);
-    m_livePlan->watch(pop_konten);
+    m_livePlan->watch(m_startMarkerField);
+    m_livePlan->watch(m_ignoreField);
+    m_livePlan->watch(m_accountChoice);
     m_gridModel->followPlan(m_livePlan);
     // Under Datenanfang: which line is the heading, and why.
     m_headingLine = new QLabel(form);
@@ -577,12 +577,12 @@ void Fenster1::createControls()
     m_headingLine->setWordWrap(true);
     m_headingLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form->place(m_headingLine, QRect(20, 521, 515, 30), LockLeft | LockBottom);
-    connect(m_livePlan, &LivePlan::changed, this, &Fenster1::showHeadingLine);
+    connect(m_livePlan, &LivePlan::changed, this, &MainWindow::showHeadingLine);
     connectGridHeadings();
     for (const EncodingInfo& encoding : encodingTable)
-        pop_Encoding->addItem(
+        m_encodingChoice->addItem(
             QString::fromUtf8(encoding.name.data(), static_cast<qsizetype>(encoding.name.size())));
-    pop_Encoding->setCurrentIndex(0);
+    m_encodingChoice->setCurrentIndex(0);
 
     // Focus follows the tab indices; controls sharing an index keep their creation order.
     std::stable_sort(keyboardOrder.begin(), keyboardOrder.end(),
@@ -593,50 +593,50 @@ void Fenster1::createControls()
     if (!keyboardOrder.empty())
         keyboardOrder.front().second->setFocus(Qt::OtherFocusReason);
 
-    connect(btn_quit, &QPushButton::clicked, this, &Fenster1::btn_quit_Action);
-    connect(btn_save, &QPushButton::clicked, this, &Fenster1::btn_save_Action);
-    connect(btn_datei, &QPushButton::clicked, this, &Fenster1::btn_datei_Action);
-    connect(PushButton1, &QPushButton::clicked, this, &Fenster1::PushButton1_Action);
+    connect(m_quitButton, &QPushButton::clicked, this, &MainWindow::quitClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &MainWindow::saveClicked);
+    connect(m_chooseFileButton, &QPushButton::clicked, this, &MainWindow::chooseFileClicked);
+    connect(m_reloadButton, &QPushButton::clicked, this, &MainWindow::reloadClicked);
 }
 
-ConversionSettings Fenster1::formSettings() const
+ConversionSettings MainWindow::formSettings() const
 {
     ConversionSettings settings;
     const auto fields = mappingFields();
     for (std::size_t i = 0; i < fieldCount; ++i)
         settings.columns[i] = fields[i]->text();
-    settings.separator = ed_separator->text();
-    settings.encodingRow = pop_Encoding->currentIndex();
-    settings.startMarker = ed_startpos->text();
-    settings.ignoreText = ed_ignore->text();
-    settings.account = pop_konten->currentText();
+    settings.separator = m_separatorField->text();
+    settings.encodingRow = m_encodingChoice->currentIndex();
+    settings.startMarker = m_startMarkerField->text();
+    settings.ignoreText = m_ignoreField->text();
+    settings.account = m_accountChoice->currentText();
     for (const ReadingOption& option : readingOptions)
         settings.*option.member = m_options.*option.member;
     return settings;
 }
 
-void Fenster1::showSettings(const ConversionSettings& settings)
+void MainWindow::showSettings(const ConversionSettings& settings)
 {
     const auto fields = mappingFields();
     for (std::size_t i = 0; i < fieldCount; ++i) {
         if (fields[i]->text() != settings.columns[i])
             fields[i]->setText(settings.columns[i]);
     }
-    if (ed_separator->text() != settings.separator)
-        ed_separator->setText(settings.separator);
-    pop_Encoding->setCurrentIndex(settings.encodingRow >= 0
-                                          && settings.encodingRow < pop_Encoding->count()
+    if (m_separatorField->text() != settings.separator)
+        m_separatorField->setText(settings.separator);
+    m_encodingChoice->setCurrentIndex(settings.encodingRow >= 0
+                                          && settings.encodingRow < m_encodingChoice->count()
                                       ? settings.encodingRow
                                       : -1);
-    if (ed_startpos->text() != settings.startMarker)
-        ed_startpos->setText(settings.startMarker);
-    if (ed_ignore->text() != settings.ignoreText)
-        ed_ignore->setText(settings.ignoreText);
+    if (m_startMarkerField->text() != settings.startMarker)
+        m_startMarkerField->setText(settings.startMarker);
+    if (m_ignoreField->text() != settings.ignoreText)
+        m_ignoreField->setText(settings.ignoreText);
     for (const ReadingOption& option : readingOptions)
         m_options.*option.member = settings.*option.member;
     showReadingOptions();
 }
 
-void Fenster1::btn_quit_Action() { Programmende(); }
+void MainWindow::quitClicked() { endProgram(); }
 
 } // namespace zaldora

@@ -1,9 +1,9 @@
 // The main window's part of the menu bar: attaching it and the handlers of its items.
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "conversion/ReadingOptions.h"
 #include "main_window/LivePlan.h"
-#include "main_window/Menue.h"
+#include "main_window/MenuBar.h"
 #include "main_window/UserDialogs.h"
 
 #include <QAction>
@@ -23,17 +23,17 @@ QString itemName(const ReadingOption& option)
 
 } // namespace
 
-void Fenster1::AttachMenuBar() { setMenuBar(::Menü()); }
+void MainWindow::attachMenuBar() { setMenuBar(::sharedMenuBar()); }
 
-void Fenster1::AddMenuHandlers()
+void MainWindow::bindMenuHandlers()
 {
-    const std::pair<MenuCommand, bool (Fenster1::*)()> handlers[] = {
-        {MenuCommand::Open, &Fenster1::_AblageÖffnen_Action},
-        {MenuCommand::Preview, &Fenster1::_AblageVorschau_Action},
-        {MenuCommand::Quit, &Fenster1::_FileQuit_Action},
-        {MenuCommand::SaveProfile, &Fenster1::ProfileSave_Action},
-        {MenuCommand::AutoProfile, &Fenster1::ProfileAuto_Action},
-        {MenuCommand::ProposeMapping, &Fenster1::EditProposeMapping_Action},
+    const std::pair<MenuCommand, bool (MainWindow::*)()> handlers[] = {
+        {MenuCommand::Open, &MainWindow::openItemChosen},
+        {MenuCommand::Preview, &MainWindow::previewItemChosen},
+        {MenuCommand::Quit, &MainWindow::quitItemChosen},
+        {MenuCommand::SaveProfile, &MainWindow::saveProfileChosen},
+        {MenuCommand::AutoProfile, &MainWindow::autoProfileChosen},
+        {MenuCommand::ProposeMapping, &MainWindow::proposeMappingChosen},
     };
     // The items are looked up in this window's own bar, so the handlers run for this window.
     for (const auto& [command, handler] : handlers)
@@ -45,21 +45,21 @@ void Fenster1::AddMenuHandlers()
 
     for (QAction* menuAction : menuBar()->actions()) {
         if (QMenu* menu = menuAction->menu())
-            connect(menu, &QMenu::aboutToShow, this, [this] { EnableMenuItems(); });
+            connect(menu, &QMenu::aboutToShow, this, [this] { enableMenuItems(); });
     }
     // Qt has no event ahead of a shortcut; the items are enabled now so that their
     // shortcuts act before any menu has been opened, and nothing disables them later.
-    EnableMenuItems();
+    enableMenuItems();
 }
 
-void Fenster1::EnableMenuItems()
+void MainWindow::enableMenuItems()
 {
     enableAutoEnabledItems(menuBar());
     // The bar passes to a window opened later; the marks show this window's options.
     showReadingOptions();
 }
 
-void Fenster1::showReadingOptions()
+void MainWindow::showReadingOptions()
 {
     for (const ReadingOption& option : readingOptions) {
         if (QAction* item = menuItem(menuBar(), itemName(option)))
@@ -80,7 +80,7 @@ bool markOf(const QMenuBar* bar, const QString& name)
 
 } // namespace
 
-bool Fenster1::readingOptionChosen(std::size_t row)
+bool MainWindow::readingOptionChosen(std::size_t row)
 {
     const ReadingOption& option = readingOptions[row];
     const bool on = markOf(menuBar(), itemName(option));
@@ -91,7 +91,7 @@ bool Fenster1::readingOptionChosen(std::size_t row)
     case OptionEffect::Reading:
         // The lines are split differently: the loaded file is read again.
         if (!m_loadedFrom.chosen.isEmpty())
-            Laden();
+            loadFile();
         break;
     case OptionEffect::Plan:
         // The lines stay as loaded; the plan that the grid and the export follow changes.
@@ -103,24 +103,24 @@ bool Fenster1::readingOptionChosen(std::size_t row)
     return true;
 }
 
-bool Fenster1::_AblageÖffnen_Action()
+bool MainWindow::openItemChosen()
 {
-    if (f.isEmpty())
+    if (m_sourceFile.isEmpty())
         dialogs().showMessage(QStringLiteral("Zuerst Datei auswählen"));
     else
-        Laden();
+        loadFile();
     return true;
 }
 
-bool Fenster1::_AblageVorschau_Action()
+bool MainWindow::previewItemChosen()
 {
     openPreview();
     return true;
 }
 
-bool Fenster1::_FileQuit_Action()
+bool MainWindow::quitItemChosen()
 {
-    Programmende();
+    endProgram();
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The main window's side of the preview window: opening it, keeping it current, and going to
 // a record's source line.
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "main_window/LivePlan.h"
 #include "main_window/PreviewWindow.h"
@@ -14,13 +14,13 @@
 
 namespace zaldora {
 
-void Fenster1::openPreview()
+void MainWindow::openPreview()
 {
     if (m_preview.isNull()) {
         m_preview = new PreviewWindow(this);
         m_preview->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_preview, &PreviewWindow::saveRequested, this, &Fenster1::btn_save_Action);
-        connect(m_preview, &PreviewWindow::recordChosen, this, &Fenster1::showSourceRow);
+        connect(m_preview, &PreviewWindow::saveRequested, this, &MainWindow::saveClicked);
+        connect(m_preview, &PreviewWindow::recordChosen, this, &MainWindow::showSourceRow);
         // While it is open it follows every change the plan goes through.
         connect(m_livePlan, &LivePlan::changed, m_preview, [this] { refreshPreview(); });
         // It opens with the form as it is now, not as it was before the last keystroke. A plan
@@ -35,14 +35,14 @@ void Fenster1::openPreview()
     m_preview->activateWindow();
 }
 
-PreviewWindow* Fenster1::preview() const { return m_preview.data(); }
+PreviewWindow* MainWindow::preview() const { return m_preview.data(); }
 
-QString Fenster1::headingText() const
+QString MainWindow::headingText() const
 {
     return checks::headingDescription(m_session.prepared().heading, m_session.typedMarker());
 }
 
-void Fenster1::showHeadingLine()
+void MainWindow::showHeadingLine()
 {
     if (!m_session.hasLinesOnShow()) {
         m_headingLine->clear();
@@ -63,7 +63,7 @@ void Fenster1::showHeadingLine()
     m_headingLine->setPalette(palette);
 }
 
-void Fenster1::refreshPreview()
+void MainWindow::refreshPreview()
 {
     if (m_preview.isNull())
         return;
@@ -83,13 +83,13 @@ void Fenster1::refreshPreview()
     m_preview->showPlan(&m_session.linesOnShow(), m_session.currentPlan(), m_session.prepared().error);
 }
 
-void Fenster1::showSourceRow(std::size_t row)
+void MainWindow::showSourceRow(std::size_t row)
 {
-    const QModelIndex cell = Listbox1->model()->index(static_cast<int>(row), 0);
+    const QModelIndex cell = m_grid->model()->index(static_cast<int>(row), 0);
     if (!cell.isValid())
         return;
-    Listbox1->selectRow(cell.row());
-    Listbox1->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    m_grid->selectRow(cell.row());
+    m_grid->scrollTo(cell, QAbstractItemView::PositionAtCenter);
     // The line shows in the main window, but the preview the user came from stays above it
     // and keeps the keyboard, also over a maximised main window, so that the next record is
     // one double click away.

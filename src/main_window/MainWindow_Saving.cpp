@@ -1,6 +1,6 @@
 // The save command and the export: the form's values go to the core export, the dialogs
 // stay here.
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "main_window/LivePlan.h"
 #include "main_window/LoadProgressStrip.h"
@@ -18,13 +18,13 @@ const QString fehler = QStringLiteral("Fehler");
 
 } // namespace
 
-void Fenster1::btn_save_Action()
+void MainWindow::saveClicked()
 {
-    if (const QString refused = checkAccount(pop_konten->currentText()); !refused.isEmpty()) {
+    if (const QString refused = checkAccount(m_accountChoice->currentText()); !refused.isEmpty()) {
         dialogs().showMessage(refused);
         return;
     }
-    if (f.isEmpty() || !QFileInfo::exists(f)) {
+    if (m_sourceFile.isEmpty() || !QFileInfo::exists(m_sourceFile)) {
         dialogs().showMessage(QStringLiteral("Zuerst Datei auswählen"));
         return;
     }
@@ -35,7 +35,7 @@ void Fenster1::btn_save_Action()
         return;
     }
     // Only a written file is confirmed; every other outcome has said what it had to say.
-    if (!buchung_erzeugen().isEmpty())
+    if (!writeTemplates().isEmpty())
         return;
     dialogs().showConfirmation(m_writtenTemplates, m_writtenWithErrors,
                                QFileInfo(m_writtenFile).fileName());
@@ -44,7 +44,7 @@ void Fenster1::btn_save_Action()
 // The empty text after the templates file was written; "Fehler" when nothing was written:
 // a column check failed or the file could not be saved (its message has been shown), the
 // user chose not to save templates with errors, or cancelled the save dialog.
-QString Fenster1::buchung_erzeugen()
+QString MainWindow::writeTemplates()
 {
     // Templates with errors are saved only when the user says so; without errors nothing is
     // asked, and the save goes on as ever.
@@ -69,7 +69,7 @@ QString Fenster1::buchung_erzeugen()
         dialogs().chooseFileToSave(QStringLiteral("Vorlagen.txt"), QStringLiteral("text/plain"));
     if (target.isEmpty())
         return fehler;
-    if (const Outcome saved = m_session.save(target, f); !saved.done()) {
+    if (const Outcome saved = m_session.save(target, m_sourceFile); !saved.done()) {
         dialogs().showMessage(saved.message);
         return fehler;
     }

@@ -1,4 +1,4 @@
-#include "main_window/Menue.h"
+#include "main_window/MenuBar.h"
 
 #include "conversion/ReadingOptions.h"
 #include "main_window/PlatformLook.h"
@@ -173,7 +173,7 @@ void onFocusedField(void (*command)(QLineEdit*))
         command(field);
 }
 
-void connectEditingCommands(Menü* bar)
+void connectEditingCommands(MenuBar* bar)
 {
     const auto connectItem = [bar](MenuCommand item, void (*command)(QLineEdit*)) {
         QObject::connect(menuItem(bar, item), &QAction::triggered, bar,
@@ -192,7 +192,7 @@ void connectEditingCommands(Menü* bar)
 
 } // namespace
 
-Menü::Menü(QWidget* parent) : QMenuBar(parent)
+MenuBar::MenuBar(QWidget* parent) : QMenuBar(parent)
 {
     setObjectName(QStringLiteral("Menü"));
     for (const MenuSpec& menuSpec : menuTable) {
@@ -229,11 +229,11 @@ Menü::Menü(QWidget* parent) : QMenuBar(parent)
         bindMenuHandler(this, binding.command, binding.context.data(), binding.handler);
 }
 
-void Menü::bindApplicationHandler(MenuCommand command, QObject* context, MenuHandler handler)
+void MenuBar::bindApplicationHandler(MenuCommand command, QObject* context, MenuHandler handler)
 {
     // The bar is bound first: building it here would apply the stored bindings, and this
     // one must not be bound twice.
-    bindMenuHandler(::Menü(), command, context, handler);
+    bindMenuHandler(::sharedMenuBar(), command, context, handler);
     applicationBindings().push_back({command, context, std::move(handler)});
 }
 
@@ -301,10 +301,10 @@ void enableAutoEnabledItems(const QMenuBar* bar)
 
 } // namespace zaldora
 
-zaldora::Menü* Menü()
+zaldora::MenuBar* sharedMenuBar()
 {
-    static QPointer<zaldora::Menü> instance;
+    static QPointer<zaldora::MenuBar> instance;
     if (instance.isNull())
-        instance = new zaldora::Menü();
+        instance = new zaldora::MenuBar();
     return instance.data();
 }

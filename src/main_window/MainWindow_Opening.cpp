@@ -1,6 +1,6 @@
 // Opening the main window (the saved form, then the account list) and ending the program
 // (the settings written, then the quit).
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "banking_bridge/AccountQuery.h"
 #include "conversion/SavedAccount.h"
@@ -11,7 +11,7 @@
 
 namespace zaldora {
 
-void Fenster1::Open()
+void MainWindow::openWithSavedSettings()
 {
     std::optional<QString> savedAccountName;
     const QString settingsPath = m_services.settingsFilePath();
@@ -20,8 +20,8 @@ void Fenster1::Open()
         ConversionSettings settings = formSettings();
         applyStoredSettings(stored, settings);
         showSettings(settings);
-        if (stored.kontoname)
-            kontoname = *stored.kontoname;
+        if (stored.accountRow)
+            m_savedAccountRow = *stored.accountRow;
         savedAccountName = stored.accountName;
     }
 
@@ -43,19 +43,19 @@ void Fenster1::Open()
         return;
     }
     const QStringList names = splitAccountNames(accounts);
-    pop_konten->addItems(names);
-    const AccountChoice choice = chooseSavedAccount(names, kontoname, savedAccountName);
-    pop_konten->setCurrentIndex(choice.row);
+    m_accountChoice->addItems(names);
+    const AccountChoice choice = chooseSavedAccount(names, m_savedAccountRow, savedAccountName);
+    m_accountChoice->setCurrentIndex(choice.row);
     if (!choice.message.isEmpty())
         dialogs().showMessage(choice.message);
 }
 
-void Fenster1::Programmende()
+void MainWindow::endProgram()
 {
     const QString settingsPath = m_services.settingsFilePath();
     if (!settingsPath.isEmpty()) {
         const QString failure =
-            writeStoredSettings(settingsPath, formSettings(), pop_konten->currentIndex());
+            writeStoredSettings(settingsPath, formSettings(), m_accountChoice->currentIndex());
         if (!failure.isEmpty())
             dialogs().showMessage(failure);
     }

@@ -1,4 +1,4 @@
-// Menü, the application's one menu bar, shared by the main window, and the binding of
+// MenuBar, the application's one menu bar, shared by the main window, and the binding of
 // handlers to its items, found by their commands or names.
 #pragma once
 
@@ -48,10 +48,10 @@ enum class MenuCommand {
 };
 
 // No Q_OBJECT: moc cannot keep a class name with an umlaut.
-class Menü : public QMenuBar {
+class MenuBar : public QMenuBar {
 public:
     // Builds the menus "Ablage", "Bearbeiten", "Optionen" and "Profile" with their items.
-    explicit Menü(QWidget* parent = nullptr);
+    explicit MenuBar(QWidget* parent = nullptr);
 
     // Binds `handler` to the item of `command` of every menu bar that exists now or is built
     // later, for as long as `context` lives: the application's own commands outlive a bar
@@ -83,4 +83,4 @@ void enableAutoEnabledItems(const QMenuBar* bar);
 
 // The shared menu bar, created on first use and again after the window that carried it
 // has deleted it.
-zaldora::Menü* Menü();
+zaldora::MenuBar* sharedMenuBar();

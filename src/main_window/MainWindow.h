@@ -1,4 +1,4 @@
-// Fenster1, the program's one working window: the form, the working state it carries for
+// MainWindow, the program's one working window: the form, the working state it carries for
 // loading and export, and the handlers of its buttons and menu items.
 #pragma once
 
@@ -46,7 +46,7 @@ class LivePlan;
 class PreviewWindow;
 
 // What the window needs of the world around it; tests give scripted stand-ins.
-struct Fenster1Services {
+struct MainWindowServices {
     UserDialogs* dialogs = nullptr;
     // Ask the application to quit with this exit code.
     std::function<void(int)> quit;
@@ -67,10 +67,10 @@ struct Fenster1Services {
     std::uint64_t parkEarlierFromBytes = 16U << 20U;
 };
 
-class Fenster1 : public QMainWindow {
+class MainWindow : public QMainWindow {
 public:
-    explicit Fenster1(Fenster1Services services, QWidget* parent = nullptr);
-    ~Fenster1() override;
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The form's design size and limits, in points.
     static constexpr int designWidth = 829;
@@ -79,15 +79,15 @@ public:
     static constexpr int minimumHeight = 512;
 
     // ---- What the window has loaded, for reading -------------------------------------
-    const QString& sourceFile() const { return f; }
+    const QString& sourceFile() const { return m_sourceFile; }
     const PiecedLines& loadedLines() const { return m_session.loadedLines(); }
     std::int64_t loadedLineCount() const
     {
         return static_cast<std::int64_t>(m_session.loadedLineCount());
     }
     std::int64_t loadedColumnCount() const { return m_session.loadedColumnCount(); }
-    const std::string& loadSeparator() const { return trennzeichen; }
-    const QString& savedAccountRow() const { return kontoname; }
+    const std::string& loadSeparator() const { return m_lastLoadSeparator; }
+    const QString& savedAccountRow() const { return m_savedAccountRow; }
     // Whether a load runs in the background; until it ends, the grid shows its lines so far
     // and the values above still describe the load before.
     bool loadRunning() const { return m_load != nullptr; }
@@ -115,36 +115,44 @@ public:
     // The form area below the menu bar; its size is the form's size.
     QWidget* formArea() const { return centralWidget(); }
 
-    // ---- Events and methods ------------------------------------------------------------
-    void AddMenuHandlers();
-    void Open();
-    void EnableMenuItems();
-    // NOLINTBEGIN(bugprone-reserved-identifier)
-    bool _AblageÖffnen_Action();
-    bool _AblageVorschau_Action();
-    bool _FileQuit_Action();
-    // NOLINTEND(bugprone-reserved-identifier)
+    // ---- Commands -----------------------------------------------------------------------
+    // Binds this window's handlers to the items of its menu bar.
+    void bindMenuHandlers();
+    // The window opens: the form as the settings file left it, and the accounts to choose.
+    void openWithSavedSettings();
+    // Enables the items this window handles.
+    void enableMenuItems();
+    // The items of the menu "Ablage": open a file, the preview, quit. True: handled.
+    bool openItemChosen();
+    bool previewItemChosen();
+    bool quitItemChosen();
     // The "Optionen" menu's check marks, each taken from its item's new state.
     // The item of reading option `row` was chosen: its new mark takes effect.
     bool readingOptionChosen(std::size_t row);
     // The "Profile" menu: save the form as a profile, and the automatic choice's check mark.
-    bool ProfileSave_Action();
-    bool ProfileAuto_Action();
+    bool saveProfileChosen();
+    bool autoProfileChosen();
     // "Zuordnung vorschlagen": proposes the mapping of the loaded file in a dialog.
-    bool EditProposeMapping_Action();
-    void Laden();
-    QString buchung_erzeugen();
-    void Programmende();
-    void Dateiauswahl();
+    bool proposeMappingChosen();
+    // Reads the chosen file as the form says; the earlier lines stay until it has loaded.
+    void loadFile();
+    // Checks, asks where, and writes the templates of the loaded lines; the empty text when
+    // they were written, else "Fehler".
+    QString writeTemplates();
+    // Keeps the form in the settings file, then ends the program.
+    void endProgram();
+    // Asks for a source file in the open dialog.
+    void chooseFileInDialog();
     // Takes `path` as the source file, as a choice in the open dialog does, without loading.
     void chooseSourceFile(const QString& path);
     // Chooses and loads `path` as if it were picked in the open dialog.
     void openFile(const QString& path);
 
-    void btn_quit_Action();
-    void btn_save_Action();
-    void btn_datei_Action();
-    void PushButton1_Action();
+    // The buttons: Ende, Vorlagendatei speichern, CSV-Datei auswählen, Datei erneut einlesen.
+    void quitClicked();
+    void saveClicked();
+    void chooseFileClicked();
+    void reloadClicked();
 
     UserDialogs& dialogs() const { return *m_services.dialogs; }
 
@@ -164,32 +172,32 @@ private:
     // ---- Controls, in the order they are created -------------------------------------
     // Code outside the window finds them by their object names, which are these names.
     // After them come the field rows: each mapping field's text field and its label.
-    QPushButton* btn_quit = nullptr;
-    QPushButton* btn_save = nullptr;
-    QPushButton* btn_datei = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* StaticText5 = nullptr;
-    QTableView* Listbox1 = nullptr;
-    QLabel* StaticText11 = nullptr;
-    QLineEdit* ed_separator = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* StaticText51 = nullptr;
-    QLineEdit* ed_startpos = nullptr;
-    QLabel* Label11 = nullptr;
-    QLineEdit* ed_ignore = nullptr;
-    QLabel* Label12 = nullptr;
-    QLineEdit* ed_breite = nullptr;
-    QLabel* Label13 = nullptr;
-    QPushButton* PushButton1 = nullptr;
-    QLabel* StaticText21 = nullptr;
-    QComboBox* pop_Encoding = nullptr;
-    QComboBox* pop_konten = nullptr;
+    QPushButton* m_quitButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_chooseFileButton = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_accountCaption = nullptr;
+    QLabel* m_fileName = nullptr;
+    QLabel* m_instructions = nullptr;
+    QTableView* m_grid = nullptr;
+    QLabel* m_columnsCaption = nullptr;
+    QLineEdit* m_separatorField = nullptr;
+    QLabel* m_separatorLabel = nullptr;
+    QLabel* m_backslashHint = nullptr;
+    QLineEdit* m_startMarkerField = nullptr;
+    QLabel* m_startMarkerLabel = nullptr;
+    QLineEdit* m_ignoreField = nullptr;
+    QLabel* m_ignoreLabel = nullptr;
+    QLineEdit* m_columnWidthField = nullptr;
+    QLabel* m_columnWidthLabel = nullptr;
+    QPushButton* m_reloadButton = nullptr;
+    QLabel* m_encodingCaption = nullptr;
+    QComboBox* m_encodingChoice = nullptr;
+    QComboBox* m_accountChoice = nullptr;
     // The mapping fields' text fields in record order.
     std::array<QLineEdit*, fieldCount> m_fields{};
 
-    void AttachMenuBar();
+    void attachMenuBar();
     void createControls();
     void connectGridHeadings();
     void showHeadingMenu(int column, const QPoint& globalPosition);
@@ -238,7 +246,7 @@ private:
     // The last of those questions: Datenanfang, Ignorieren, no heading line.
     void offerRowsHint(const SourceSample& sample);
 
-    // ---- Profiles (Fenster1_Profiles.cpp) ----------------------------------------------
+    // ---- Profiles (MainWindow_Profiles.cpp) -------------------------------------------
     void createProfileNote();
     QString profileFolder() const;
     // Lists the profiles in the "Profile" menu, each one applying itself when chosen.
@@ -269,11 +277,11 @@ private:
     void offerAfterLoad(const QString& path);
     void offerAmountConversion(const QString& path);
 
-    QString f; // the current source file; empty: none chosen
+    QString m_sourceFile; // the current source file; empty: none chosen
     // The lines of the last completed load and of a running one, and the plan.
     ConversionSession m_session;
-    std::string trennzeichen;     // separator of the last load attempt (UTF-8)
-    QString kontoname;            // saved account row index, as text, until the list is filled
+    std::string m_lastLoadSeparator; // separator of the last load attempt (UTF-8)
+    QString m_savedAccountRow; // saved account row index, as text, until the list is filled
     QString m_sourceFolder;       // the folder of the last source file chosen; empty: none yet
 
     // What the last export wrote, for its confirmation.
@@ -290,7 +298,7 @@ private:
     // Completed loads, so that a load that loaded again (after a hint) offers nothing twice.
     std::uint64_t m_loads = 0;
 
-    Fenster1Services m_services;
+    MainWindowServices m_services;
     GridModel* m_gridModel = nullptr;
     LivePlan* m_livePlan = nullptr;
     QPointer<PreviewWindow> m_preview;

@@ -1,11 +1,11 @@
 // The "Profile" menu and the line under the file name that tells which profile was applied.
-#include "main_window/Fenster1.h"
+#include "main_window/MainWindow.h"
 
 #include "settings/Profiles.h"
 #include "csv_input/SourceSniffer.h"
 #include "main_window/FormLayout.h"
 #include "main_window/LivePlan.h"
-#include "main_window/Menue.h"
+#include "main_window/MenuBar.h"
 #include "main_window/PlatformLook.h"
 #include "main_window/UserDialogs.h"
 #include "settings/ProfileFiles.h"
@@ -26,7 +26,7 @@ constexpr char profileEntryProperty[] = "profileEntry";
 
 } // namespace
 
-void Fenster1::createProfileNote()
+void MainWindow::createProfileNote()
 {
     auto* form = static_cast<FormArea*>(centralWidget());
     // Right of "CSV-Datei auswählen", below the file's name: the first place a user looks
@@ -57,12 +57,12 @@ void Fenster1::createProfileNote()
     showProfileList();
 }
 
-QString Fenster1::profileFolder() const
+QString MainWindow::profileFolder() const
 {
     return m_services.profileFolder ? m_services.profileFolder() : QString();
 }
 
-void Fenster1::showProfileList()
+void MainWindow::showProfileList()
 {
     QMenu* menu = menuOf(menuBar(), BarMenu::Profile);
     QAction* end = menuItem(menuBar(), MenuCommand::ProfileListEnd);
@@ -93,7 +93,7 @@ void Fenster1::showProfileList()
     }
 }
 
-void Fenster1::reportBrokenProfiles(const std::vector<BrokenProfile>& broken)
+void MainWindow::reportBrokenProfiles(const std::vector<BrokenProfile>& broken)
 {
     for (const BrokenProfile& profile : broken) {
         if (m_reportedBroken.contains(profile.message))
@@ -103,7 +103,7 @@ void Fenster1::reportBrokenProfiles(const std::vector<BrokenProfile>& broken)
     }
 }
 
-void Fenster1::chooseProfileFor(const QString& path)
+void MainWindow::chooseProfileFor(const QString& path)
 {
     // A new file: what was said of the one before no longer holds.
     hideProfileNote();
@@ -117,7 +117,7 @@ void Fenster1::chooseProfileFor(const QString& path)
         showProfile(*found);
 }
 
-void Fenster1::applyProfileNamed(const QString& name)
+void MainWindow::applyProfileNamed(const QString& name)
 {
     const auto file = settings::findProfileFile(profileFolder(), name);
     if (!file) {
@@ -132,10 +132,10 @@ void Fenster1::applyProfileNamed(const QString& name)
     const ConversionSettings before = formSettings();
     showProfile(std::get<Profile>(read));
     if (!m_loadedFrom.chosen.isEmpty() && !readsAlike(before, formSettings()))
-        Laden();
+        loadFile();
 }
 
-void Fenster1::showProfile(const Profile& profile)
+void MainWindow::showProfile(const Profile& profile)
 {
     const ConversionSettings before = formSettings();
     ConversionSettings settings = before;
@@ -155,7 +155,7 @@ void Fenster1::showProfile(const Profile& profile)
     static_cast<void>(markProfileUsed(used));
 }
 
-void Fenster1::undoProfile()
+void MainWindow::undoProfile()
 {
     if (!m_beforeProfile)
         return;
@@ -167,21 +167,21 @@ void Fenster1::undoProfile()
     hideProfileNote();
     m_livePlan->update();
     if (!m_loadedFrom.chosen.isEmpty() && !readsAlike(before, current))
-        Laden();
+        loadFile();
 }
 
-bool Fenster1::selectAccount(const QString& name)
+bool MainWindow::selectAccount(const QString& name)
 {
-    int row = pop_konten->findText(name, Qt::MatchExactly);
+    int row = m_accountChoice->findText(name, Qt::MatchExactly);
     if (row < 0)
-        row = pop_konten->findText(name, Qt::MatchFixedString); // letter case not counting
+        row = m_accountChoice->findText(name, Qt::MatchFixedString); // letter case not counting
     if (row < 0)
         return false;
-    pop_konten->setCurrentIndex(row);
+    m_accountChoice->setCurrentIndex(row);
     return true;
 }
 
-void Fenster1::showProfileNote(const QString& text, bool undoable)
+void MainWindow::showProfileNote(const QString& text, bool undoable)
 {
     m_profileNote->setText(text);
     m_profileNote->setToolTip(text);
@@ -189,21 +189,21 @@ void Fenster1::showProfileNote(const QString& text, bool undoable)
     m_profileUndo->setVisible(undoable);
 }
 
-void Fenster1::hideProfileNote()
+void MainWindow::hideProfileNote()
 {
     m_profileNote->clear();
     m_profileNote->hide();
     m_profileUndo->hide();
 }
 
-bool Fenster1::ProfileAuto_Action()
+bool MainWindow::autoProfileChosen()
 {
     const QAction* item = menuItem(menuBar(), MenuCommand::AutoProfile);
     m_autoProfile = item != nullptr && item->isChecked();
     return true;
 }
 
-bool Fenster1::ProfileSave_Action()
+bool MainWindow::saveProfileChosen()
 {
     const QString folder = profileFolder();
     const ConversionSettings settings = formSettings();
