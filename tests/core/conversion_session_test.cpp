@@ -142,16 +142,24 @@ TEST(ConversionSessionLines, aLoadThatEndsWellKeepsWhatWasSoughtAndFindsTheRest)
 }
 
 // A separator typed after the load, without reading the file again, splits nothing yet: the
-// plan splits and searches the lines as they were read.
+// plan splits and searches the lines as they were read. Lines read with CSV quotes hold their
+// fields joined by csvFieldSeparator, and Datenanfang is typed with the separator of the load.
 TEST(ConversionSessionLines, thePlanSplitsAtTheSeparatorTheLinesWereReadWith)
 {
     ConversionSession session;
-    session.adoptLoad(readLines(payments));
+    const std::string unit(1, csvFieldSeparator);
+    ReadLines read = readLines({"Export vom 01.12.", "Vorlage" + unit + "Name" + unit + "IBAN",
+                                "V1" + unit + "Meier; Anna" + unit + "DE89"},
+                               ";", 3);
+    read.spec = ReadingSpec(SourceEncoding::Utf8, ";", QuoteRule::Csv);
+    session.adoptLoad(std::move(read));
     ConversionSettings settings = form(QStringLiteral("Vorlage;Name"));
+    settings.column(Field::Amount).clear();
+    settings.csvQuotes = true;
     settings.separator = QStringLiteral(",");
     session.plan(settings);
-    ASSERT_NE(session.currentPlan(), nullptr);
-    EXPECT_EQ(session.currentPlan()->separator, ";");
+    ASSERT_NE(session.currentPlan(), nullptr) << session.prepared().error.toStdString();
+    EXPECT_EQ(session.currentPlan()->separator, unit);
     EXPECT_EQ(session.currentPlan()->startRow, 1U);
 }
 
