@@ -1,6 +1,6 @@
 #include "app/App.h"
 
-#include "app/About.h"
+#include "app/AboutWindow.h"
 #include "conversion/UnexpectedFailure.h"
 #include "main_window/MainWindow.h"
 #include "main_window/MenuBar.h"
@@ -53,7 +53,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 
 bool App::aboutItemChosen()
 {
-    auto* window = ::About();
+    auto* window = ::aboutWindow();
     window->show();
     window->raise();
     window->activateWindow();

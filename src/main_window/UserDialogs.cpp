@@ -2,7 +2,7 @@
 
 #include "csv_input/FileTypes.h"
 #include "main_window/PlatformLook.h"
-#include "main_window/wBestaetigung.h"
+#include "main_window/ConfirmationWindow.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -74,7 +74,7 @@ QString QtUserDialogs::chooseFileToSave(const QString& defaultName, const QStrin
 void QtUserDialogs::showConfirmation(std::size_t templateCount, std::size_t withErrors,
                                      const QString& fileName)
 {
-    auto* window = ::wBestaetigung();
+    auto* window = ::confirmationWindow();
     window->showResult(templateCount, fileName, withErrors);
     window->exec();
 }

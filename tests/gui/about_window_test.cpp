@@ -1,9 +1,9 @@
-// The About window: one at a time, modeless, its form and text, and the ways it closes.
+// The window "Über Zaldora CSV-Import": one at a time, modeless, its form and text, and the ways it closes.
 #include "AboutWindows.h"
 #include "AppTestMain.h"
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
-#include "app/About.h"
+#include "app/AboutWindow.h"
 #include "app/App.h"
 #include "main_window/MainWindow.h"
 #include "main_window/MenuBar.h"
@@ -46,20 +46,20 @@ private Q_SLOTS:
 
         chooseAbout(w);
         QCOMPARE(aboutWindows().size(), 1);
-        QPointer<zaldora::About> first = aboutWindows().constFirst();
+        QPointer<zaldora::AboutWindow> first = aboutWindows().constFirst();
         chooseAbout(w);
 
         QCOMPARE(aboutWindows().size(), 1);
         QCOMPARE(aboutWindows().constFirst(), first.data());
         QVERIFY(first->isVisible());
-        QCOMPARE(::About(), first.data());
+        QCOMPARE(::aboutWindow(), first.data());
         QVERIFY(App()->aboutItemChosen());
         QCOMPARE(aboutWindows().size(), 1);
     }
 
     void windowAndControlsFollowTheForm()
     {
-        zaldora::About* about = ::About();
+        zaldora::AboutWindow* about = ::aboutWindow();
         QVERIFY(about->isVisible());
         QCOMPARE(about->windowTitle(), QStringLiteral("Über Zaldora CSV-Import"));
         QCOMPARE(about->size(), QSize(600, 349));
@@ -118,7 +118,7 @@ private Q_SLOTS:
                 "gültiger Datensatz erzeugt.\n\n\n"
                 "Herausgeber: Zaldora CSV-Import-Team, Version ")
             + QStringLiteral(ZALDORA_VERSION);
-        QCOMPARE(::About()->StaticText5->text(), expected);
+        QCOMPARE(::aboutWindow()->StaticText5->text(), expected);
     }
 
     void okReturnEnterAndCloseBoxCloseIt_data()
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void okReturnEnterAndCloseBoxCloseIt()
     {
         QFETCH(QString, how);
-        QPointer<zaldora::About> about = ::About();
+        QPointer<zaldora::AboutWindow> about = ::aboutWindow();
         about->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(about));
 
@@ -150,8 +150,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(about.isNull());
         QVERIFY(aboutWindows().isEmpty());
-        // The next About command builds a fresh window.
-        zaldora::About* next = ::About();
+        // The next AboutWindow command builds a fresh window.
+        zaldora::AboutWindow* next = ::aboutWindow();
         QVERIFY(next != nullptr);
         QVERIFY(next->isVisible());
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         chooseAbout(w);
-        zaldora::About* about = aboutWindows().constFirst();
+        zaldora::AboutWindow* about = aboutWindows().constFirst();
         QVERIFY(QTest::qWaitForWindowActive(about));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 

@@ -5,7 +5,7 @@
 #include "PlatformExpectations.h"
 #include "ScriptedServices.h"
 #include "WindowDriver.h"
-#include "app/About.h"
+#include "app/AboutWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/GridModel.h"
 #include "main_window/MenuBar.h"

@@ -6,7 +6,7 @@
 
 #include "main_window/MainWindow.h"
 #include "main_window/UserDialogs.h"
-#include "main_window/wBestaetigung.h"
+#include "main_window/ConfirmationWindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -299,8 +299,8 @@ private Q_SLOTS:
 
     void theConfirmationWindowAsDrawn()
     {
-        QPointer<zaldora::wBestaetigung> window = ::wBestaetigung();
-        QCOMPARE(::wBestaetigung(), window.data()); // one shared instance
+        QPointer<zaldora::ConfirmationWindow> window = ::confirmationWindow();
+        QCOMPARE(::confirmationWindow(), window.data()); // one shared instance
         QCOMPARE(window->objectName(), QStringLiteral("wBestaetigung"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Bestätigung"));
         QCOMPARE(window->size(), QSize(302, 133));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QFETCH(qulonglong, count);
         QFETCH(QString, fileName);
         QFETCH(QString, line);
-        QPointer<zaldora::wBestaetigung> window = ::wBestaetigung();
+        QPointer<zaldora::ConfirmationWindow> window = ::confirmationWindow();
         window->showResult(count, fileName);
         QCOMPARE(window->resultText->text(), line);
         QCOMPARE(window->resultText->toolTip(), QString());
@@ -368,7 +368,7 @@ private Q_SLOTS:
 
     void aLongFileNameInTheConfirmationKeepsItsEnds()
     {
-        QPointer<zaldora::wBestaetigung> window = ::wBestaetigung();
+        QPointer<zaldora::ConfirmationWindow> window = ::confirmationWindow();
         const QString name = QStringLiteral("Vorlagen für den Verein ") + QString(80, u'x')
                              + QStringLiteral(" Dezember.txt");
         window->showResult(12, name);
@@ -393,11 +393,11 @@ private Q_SLOTS:
     void theConfirmationStaysUntilOkReturnOrClose()
     {
         QFETCH(int, how);
-        QPointer<zaldora::wBestaetigung> shown;
+        QPointer<zaldora::ConfirmationWindow> shown;
         bool stayedOpenAfterEscape = false;
         QString shownLine;
         QTimer::singleShot(0, this, [&] {
-            shown = ::wBestaetigung();
+            shown = ::confirmationWindow();
             shownLine = shown->resultText->text();
             QTest::keyClick(shown.data(), Qt::Key_Escape);
             stayedOpenAfterEscape = shown->isVisible() && shown->isModal();

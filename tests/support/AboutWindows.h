@@ -1,27 +1,27 @@
-// The About windows that exist now, open or hidden, for tests that count them.
+// The windows "Über Zaldora CSV-Import" that exist now, open or hidden, for tests that count them.
 #pragma once
 
-#include "app/About.h"
+#include "app/AboutWindow.h"
 
 #include <QApplication>
 #include <QList>
 
 namespace zaldora::testing {
 
-inline QList<zaldora::About*> aboutWindows()
+inline QList<zaldora::AboutWindow*> aboutWindows()
 {
-    QList<zaldora::About*> windows;
+    QList<zaldora::AboutWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* about = dynamic_cast<zaldora::About*>(widget))
+        if (auto* about = dynamic_cast<zaldora::AboutWindow*>(widget))
             windows.append(about);
     }
     return windows;
 }
 
-// Closes every About window and lets the deletions happen, so the next test starts without one.
+// Closes every such window and lets the deletions happen, so the next test starts without one.
 inline void closeAboutWindows()
 {
-    for (zaldora::About* about : aboutWindows())
+    for (zaldora::AboutWindow* about : aboutWindows())
         about->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,4 +1,4 @@
-#include "app/About.h"
+#include "app/AboutWindow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,13 +21,13 @@ void setFontSize(QWidget* control, int points)
 
 } // namespace
 
-QString About::publisherLine()
+QString AboutWindow::publisherLine()
 {
     return QStringLiteral("Herausgeber: Zaldora CSV-Import-Team, Version ")
            + QStringLiteral(ZALDORA_VERSION);
 }
 
-QString About::aboutText()
+QString AboutWindow::aboutText()
 {
     // The paragraphs are divided by line breaks; the label wraps each one to its width.
     return QStringLiteral(
@@ -52,7 +52,7 @@ QString About::aboutText()
            + QStringLiteral("\n\n\n") + publisherLine();
 }
 
-About::About(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
 {
@@ -86,9 +86,9 @@ About::About(QWidget* parent)
     connect(PushButton1, &QPushButton::clicked, this, [this] { reloadClicked(); });
 }
 
-void About::reloadClicked() { close(); }
+void AboutWindow::reloadClicked() { close(); }
 
-void About::keyPressEvent(QKeyEvent* event)
+void AboutWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         PushButton1->click();
@@ -99,11 +99,11 @@ void About::keyPressEvent(QKeyEvent* event)
 
 } // namespace zaldora
 
-zaldora::About* About()
+zaldora::AboutWindow* aboutWindow()
 {
-    static QPointer<zaldora::About> instance;
+    static QPointer<zaldora::AboutWindow> instance;
     if (instance.isNull()) {
-        instance = new zaldora::About();
+        instance = new zaldora::AboutWindow();
         instance->show();
     }
     return instance.data();

@@ -11,9 +11,9 @@ class QPushButton;
 
 namespace zaldora {
 
-class wBestaetigung : public QDialog {
+class ConfirmationWindow : public QDialog {
 public:
-    explicit wBestaetigung(QWidget* parent = nullptr);
+    explicit ConfirmationWindow(QWidget* parent = nullptr);
 
     QLabel* StaticText1;
     // One smaller line under StaticText1: how many templates went into which file.
@@ -33,4 +33,4 @@ protected:
 } // namespace zaldora
 
 // The shared instance: the open window, or a new one when none is open.
-zaldora::wBestaetigung* wBestaetigung();
+zaldora::ConfirmationWindow* confirmationWindow();

@@ -1,4 +1,4 @@
-#include "main_window/wBestaetigung.h"
+#include "main_window/ConfirmationWindow.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -23,7 +23,7 @@ QFont genevaFont(int size)
 
 } // namespace
 
-wBestaetigung::wBestaetigung(QWidget* parent)
+ConfirmationWindow::ConfirmationWindow(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
       StaticText1(new QLabel(QStringLiteral("Umwandlung durchgeführt"), this)),
@@ -59,7 +59,7 @@ wBestaetigung::wBestaetigung(QWidget* parent)
     connect(pbOK, &QPushButton::clicked, this, [this] { pbOK_Action(); });
 }
 
-void wBestaetigung::showResult(std::size_t templateCount, const QString& fileName,
+void ConfirmationWindow::showResult(std::size_t templateCount, const QString& fileName,
                               std::size_t withErrors)
 {
     const QLocale german(QLocale::German);
@@ -81,11 +81,11 @@ void wBestaetigung::showResult(std::size_t templateCount, const QString& fileNam
     resultText->setToolTip(shown == line ? QString() : line);
 }
 
-void wBestaetigung::pbOK_Action() { close(); }
+void ConfirmationWindow::pbOK_Action() { close(); }
 
 // OK is the default button but not the cancel button: Escape leaves the window open, as
 // the window is meant to stay until OK, Return or its close button.
-void wBestaetigung::keyPressEvent(QKeyEvent* event)
+void ConfirmationWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
@@ -96,10 +96,10 @@ void wBestaetigung::keyPressEvent(QKeyEvent* event)
 
 } // namespace zaldora
 
-zaldora::wBestaetigung* wBestaetigung()
+zaldora::ConfirmationWindow* confirmationWindow()
 {
-    static QPointer<zaldora::wBestaetigung> instance;
+    static QPointer<zaldora::ConfirmationWindow> instance;
     if (instance.isNull())
-        instance = new zaldora::wBestaetigung();
+        instance = new zaldora::ConfirmationWindow();
     return instance.data();
 }

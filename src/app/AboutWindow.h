@@ -1,4 +1,4 @@
-// The About window: what the program is for and how to use it.
+// The window "Über Zaldora CSV-Import": what the program is for and how to use it.
 #pragma once
 
 #include <QWidget>
@@ -8,16 +8,16 @@ class QPushButton;
 
 namespace zaldora {
 
-class About : public QWidget {
+class AboutWindow : public QWidget {
 public:
-    explicit About(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
     // The window's publisher line, the last line of its text.
     static QString publisherLine();
     // The whole text shown in StaticText5.
     static QString aboutText();
 
-    // Closes the window; it is deleted on closing and the next About() builds a fresh one.
+    // Closes the window; it is deleted on closing and the next aboutWindow() builds a fresh one.
     void reloadClicked();
 
     QPushButton* PushButton1 = nullptr;
@@ -31,5 +31,5 @@ protected:
 
 } // namespace zaldora
 
-// The one About window: the open one, or a new one, shown on creation.
-zaldora::About* About();
+// The one such window: the open one, or a new one, shown on creation.
+zaldora::AboutWindow* aboutWindow();
