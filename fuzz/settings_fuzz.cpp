@@ -1,6 +1,7 @@
 // Fuzzing the settings reader: any file content is read, what was read is written as the
 // program writes it on quitting, and reading that again must give the same values.
 #include "conversion/ConversionSettings.h"
+#include "conversion/ReadingOptions.h"
 #include "settings/StoredSettings.h"
 #include "text/TextRules.h"
 
@@ -48,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StoredSettings first = parseStoredSettings(content);
     const Written values = asWritten(first);
 
+    // The fourteen lines, one a reading option, and the account's name where a row is chosen.
     const QByteArray written = format(values);
-    require(written.count('\n') == static_cast<qsizetype>(storedEntryCount));
+    const std::size_t lines =
+        storedEntryCount + storedOptionCount + (values.accountRow >= 0 ? 1U : 0U);
+    require(written.count('\n') == static_cast<qsizetype>(lines));
     require(written.endsWith('\n'));
 
     // Every entry is in the written file, with the value that was read.
@@ -61,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(*again.columns[i] == *first.columns[i]);
     }
     require(again.encodingRow == values.values.encodingRow);
+    for (std::size_t i = 0; i < storedOptionCount; ++i)
+        require(again.options[i] == values.values.*readingOptions[i].member);
     require(again.accountRow == QString::fromStdString(text::integerToText(values.accountRow)));
 
     // And the file written from that is the same file: the values are settled.

@@ -36,8 +36,11 @@ void MainWindow::bindMenuHandlers()
         {MenuCommand::ProposeMapping, &MainWindow::proposeMappingChosen},
     };
     // The items are looked up in this window's own bar, so the handlers run for this window.
-    for (const auto& [command, handler] : handlers)
+    for (const auto& [command, method] : handlers) {
+        // A lambda cannot capture a structured binding in every compiler of C++20.
+        bool (MainWindow::*const handler)() = method;
         bindMenuHandler(menuBar(), command, this, [this, handler] { return (this->*handler)(); });
+    }
     for (std::size_t row = 0; row < readingOptions.size(); ++row) {
         bindMenuHandler(menuBar(), itemName(readingOptions[row]), this,
                         [this, row] { return readingOptionChosen(row); });
