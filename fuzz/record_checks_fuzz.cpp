@@ -1,7 +1,8 @@
 // Fuzzing the record checks: any twelve field texts (divided by tabs, as in the templates file)
 // and any set of mapped fields. The checks must neither crash nor read beyond a field, report
-// in field order, find nothing in a field that is empty and unmapped, report each problem of
-// a field once, and not care where blanks stand in an IBAN.
+// in field order, find nothing in a field that is empty and unmapped but that it is not
+// mapped where every template needs it, report each problem of a field once, and not care
+// where blanks stand in an IBAN.
 #include "record_checks/RecordChecks.h"
 
 #include "Require.h"
@@ -21,6 +22,13 @@ using zaldora::Field;
 using zaldora::fieldCount;
 
 constexpr std::size_t ibanAt = zaldora::indexOf(Field::Iban);
+
+// The problems of a field that every template needs and that no column feeds.
+bool notMapped(Problem problem)
+{
+    return problem == Problem::TemplateNameNotMapped || problem == Problem::ClientNameNotMapped
+           || problem == Problem::IbanNotMapped;
+}
 
 std::vector<Finding> findingsOf(const std::array<std::string_view, fieldCount>& values,
                                 MappedFields mapped, Field field)
@@ -60,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const auto field = zaldora::indexOf(findings[i].field);
         require(field < fieldCount);
-        require(mapped[field] || !values[field].empty());
+        require(mapped[field] || !values[field].empty() || notMapped(findings[i].problem));
         require(!findings[i].reason().empty());
         if (i > 0) {
             require(findings[i - 1].field <= findings[i].field);

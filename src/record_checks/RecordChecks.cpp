@@ -517,8 +517,13 @@ private:
     {
         for (const Field field : {Field::MandateReference, Field::MandateDate,
                                   Field::SequenceType, Field::CreditorId}) {
-            if (!isBlank(value(field)))
-                return add(field, Problem::DebitFieldOnTransfer);
+            if (isBlank(value(field)))
+                continue;
+            // Checked last, but reported in field order, among the findings of later fields.
+            const auto at = std::find_if(m_findings.begin(), m_findings.end(),
+                                         [field](const Finding& f) { return f.field > field; });
+            m_findings.insert(at, Finding{field, Problem::DebitFieldOnTransfer});
+            return;
         }
     }
 

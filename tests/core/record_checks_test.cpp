@@ -474,6 +474,10 @@ TEST(DirectDebitCheck, aMandateOrCreditorOnATransferIsAHintAtTheFirstOfThem)
         {"no type, sequence given",
          {{F::SequenceType, "RCUR"}},
          {{F::SequenceType, P::DebitFieldOnTransfer}}},
+        // Found last, named in field order: before the date's own finding.
+        {"no type, mandate and a date that is none",
+         {{F::MandateReference, "MREF-1"}, {F::MandateDate, "-"}},
+         {{F::MandateReference, P::DebitFieldOnTransfer}, {F::MandateDate, P::MandateDateForm}}},
         {"transfer, mandate columns empty",
          {{F::Type, ""}, {F::MandateReference, ""}, {F::MandateDate, ""}},
          {}},
