@@ -323,8 +323,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 MainWindow::~MainWindow()
 {
     // The loading threads end before the window they report to.
-    m_load.reset();
-    m_retiringLoads.clear();
+    m_session.stopLoads();
 }
 
 void MainWindow::createControls()
@@ -556,7 +555,7 @@ void MainWindow::createControls()
     m_growGrid = new QTimer(this);
     m_growGrid->setSingleShot(true);
     connect(m_growGrid, &QTimer::timeout, this, [this] {
-        if (m_load != nullptr)
+        if (m_session.loadRunning())
             growGrid();
     });
     form->place(m_loadStrip, QRect(20, 457, 788, 26), LockLeft | LockRight | LockBottom);

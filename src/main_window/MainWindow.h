@@ -90,7 +90,7 @@ public:
     const QString& savedAccountRow() const { return m_savedAccountRow; }
     // Whether a load runs in the background; until it ends, the grid shows its lines so far
     // and the values above still describe the load before.
-    bool loadRunning() const { return m_load != nullptr; }
+    bool loadRunning() const { return m_session.loadRunning(); }
     // Stops a load running in the background; the file loaded before stays.
     void cancelLoad();
 
@@ -233,8 +233,6 @@ private:
     void restoreParkedLines();
     // Parked lines could not be read again: the window has no file loaded, and says why.
     void lostParkedLines(const QString& reason);
-    // Forgets the cancelled loads whose threads have ended.
-    void retireLoads();
     // What waits for the running load, said beside its progress.
     QString waitingForLoad() const;
     // Sets the "Optionen" menu's check marks to the reading options.
@@ -303,11 +301,6 @@ private:
     LivePlan* m_livePlan = nullptr;
     QPointer<PreviewWindow> m_preview;
 
-    // The load running in the background, if any: its lines so far, shown in the grid, and
-    // what it was asked for.
-    std::unique_ptr<BackgroundLoad> m_load;
-    // Loads cancelled whose threads have not ended yet.
-    std::vector<std::unique_ptr<BackgroundLoad>> m_retiringLoads;
     // When the grid last took the lines that came; it takes them a few times a second, since
     // each batch of rows costs the view a layout and a paint that grow with its rows.
     QElapsedTimer m_gridGrown;
@@ -326,7 +319,6 @@ private:
     };
     std::optional<ParkedLines> m_parked;
     bool m_restoring = false; // the running load reads parked lines again
-    std::uint64_t m_loadGeneration = 0;
     std::uint64_t m_loadDone = 0;
     std::uint64_t m_loadTotal = 0;
     int m_earlierScroll = 0;        // the grid's scroll position before the load

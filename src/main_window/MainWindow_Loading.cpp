@@ -133,7 +133,7 @@ void MainWindow::loadFile()
     const QString path = fullPath(m_sourceFile);
     // A load still running gives way to this one; the grid shows the file before it again
     // until this one's first lines come, and a save that waited waits for this one.
-    const bool saveWaited = m_load != nullptr && abandonLoad();
+    const bool saveWaited = m_session.loadRunning() && abandonLoad();
     // After a failed load the chosen file, its name on show and the grid still describe the
     // last file that loaded, so that reloading and saving take that one.
     if (const Outcome loadable = ConversionSession::checkLoadable(m_sourceFile); !loadable.done()) {
@@ -171,22 +171,20 @@ void MainWindow::loadFile()
 void MainWindow::startBackgroundLoad(const LoadedFile& file)
 {
     m_incomingFile = file;
-    const std::uint64_t generation = ++m_loadGeneration;
-    m_load = std::make_unique<BackgroundLoad>(
-        file.request,
-        [this, generation] {
+    m_session.startLoad(
+        file.request, file.typedSeparator,
+        [this](std::uint64_t load) {
             QMetaObject::invokeMethod(
                 this,
-                [this, generation] {
-                    if (generation == m_loadGeneration)
+                [this, load] {
+                    if (m_session.isRunningLoad(load))
                         takeLoadNews();
                     else
-                        retireLoads();
+                        m_session.retireLoads();
                 },
                 Qt::QueuedConnection);
         },
         m_services.loadPieceRead);
-    m_session.startIncoming(file.request.spec, file.typedSeparator);
     m_growGrid->stop();
     m_gridGrown.invalidate();
     m_loadDone = 0;
@@ -204,19 +202,14 @@ void MainWindow::startBackgroundLoad(const LoadedFile& file)
 
 void MainWindow::takeLoadNews()
 {
-    if (m_load == nullptr)
+    if (!m_session.loadRunning())
         return;
-    BackgroundLoad::News news = m_load->take();
-    PiecedLines& incoming = m_session.incomingLines();
-    const bool first = incoming.empty();
-    for (SourceLines& piece : news.pieces)
-        incoming.append(std::move(piece));
-    m_session.incomingAdded(news.columnCount);
+    ConversionSession::LoadNews news = m_session.takeLoadNews();
+    const PiecedLines& incoming = m_session.incomingLines();
     m_loadDone = news.done;
     m_loadTotal = news.total;
     if (news.end) {
         m_growGrid->stop(); // the end shows every line
-        m_load.reset();     // its thread has ended
         m_loadStrip->hide();
         if (const auto* error = std::get_if<LoadError>(&*news.end)) {
             if (std::exchange(m_restoring, false)) {
@@ -236,7 +229,7 @@ void MainWindow::takeLoadNews()
         loadFinished(end, m_incomingFile, shown);
         return;
     }
-    if (first && !incoming.empty()) {
+    if (news.firstLines) {
         // The first lines: the grid turns to the new file.
         m_grid->horizontalHeader()->setDefaultSectionSize(
             GridModel::columnWidth(m_columnWidthField->text(), m_grid->viewport()->width()));
@@ -282,7 +275,7 @@ QString MainWindow::waitingForLoad() const
 void MainWindow::cancelLoad()
 {
     // Lines read again are the only way back to them.
-    if (m_load == nullptr || m_restoring)
+    if (!m_session.loadRunning() || m_restoring)
         return;
     const bool saveWaited = abandonLoad();
     keepLoadedFile();
@@ -290,24 +283,11 @@ void MainWindow::cancelLoad()
         dialogs().showMessage(QStringLiteral("Das Einlesen wurde abgebrochen.") + notSaved);
 }
 
-void MainWindow::retireLoads()
-{
-    // Taking a load's news lets it announce the next, its end among them.
-    std::erase_if(m_retiringLoads, [](std::unique_ptr<BackgroundLoad>& load) {
-        load->take();
-        return load->finished();
-    });
-}
-
 bool MainWindow::abandonLoad()
 {
-    ++m_loadGeneration; // news still on its way is for no load
     m_restoring = false;
     // Its thread stops at its next piece; the window does not wait for it.
-    if (m_load != nullptr) {
-        m_load->cancel();
-        m_retiringLoads.push_back(std::move(m_load));
-    }
+    m_session.cancelLoad();
     m_loadStrip->hide();
     const bool shown =
         m_session.hasIncoming() && m_gridModel->shownLines() == &m_session.incomingLines();
@@ -344,7 +324,7 @@ void MainWindow::parkLoadedLines()
 
 void MainWindow::restoreParkedLines()
 {
-    if (!m_parked || m_load != nullptr)
+    if (!m_parked || m_session.loadRunning())
         return;
     LoadedFile file = m_loadedFrom;
     file.request.kept = m_parked->file;
@@ -401,7 +381,7 @@ void MainWindow::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, 
                 QStringLiteral("Die bisher geladene Datei %1 wurde inzwischen verändert und ist "
                                "so eingelesen, wie sie jetzt ist.")
                     .arg(file.request.path));
-        if (m_saveAfterLoad && m_load == nullptr) {
+        if (m_saveAfterLoad && !m_session.loadRunning()) {
             m_saveAfterLoad = false;
             saveClicked();
         }
@@ -413,9 +393,9 @@ void MainWindow::loadFinished(const PiecedLoadEnd& end, const LoadedFile& file, 
     // A hint taken loads the file again, and a waiting save waits for that load too. That
     // load makes its own offers.
     offerSourceHints(file.request.path, file.request.spec.separator());
-    if (m_loads == thisLoad && m_load == nullptr)
+    if (m_loads == thisLoad && !m_session.loadRunning())
         offerAfterLoad(file.request.path);
-    if (m_saveAfterLoad && m_load == nullptr) {
+    if (m_saveAfterLoad && !m_session.loadRunning()) {
         m_saveAfterLoad = false;
         saveClicked();
     }

@@ -70,7 +70,7 @@ QString earlierDataKept()
 }
 
 ConversionSession::ConversionSession() = default;
-ConversionSession::~ConversionSession() = default;
+ConversionSession::~ConversionSession() { stopLoads(); }
 
 // ---- The window's lines ------------------------------------------------------------------
 
@@ -175,6 +175,67 @@ void ConversionSession::dropIncoming()
         m_search.reset();
     m_incoming = {};
     m_incomingRunning = false;
+}
+
+// ---- A load in the background ------------------------------------------------------------
+
+std::uint64_t ConversionSession::startLoad(const BackgroundLoad::Request& request,
+                                           const QString& typedSeparator,
+                                           std::function<void(std::uint64_t load)> arrived,
+                                           LoadProgress pieceRead)
+{
+    cancelLoad();
+    startIncoming(request.spec, typedSeparator);
+    const std::uint64_t number = m_loadNumber;
+    m_load = std::make_unique<BackgroundLoad>(
+        request, [arrived = std::move(arrived), number] { arrived(number); },
+        std::move(pieceRead));
+    return number;
+}
+
+ConversionSession::LoadNews ConversionSession::takeLoadNews()
+{
+    LoadNews news;
+    if (m_load == nullptr)
+        return news;
+    BackgroundLoad::News taken = m_load->take();
+    PiecedLines& incoming = *m_incoming.lines;
+    const bool wasEmpty = incoming.empty();
+    for (SourceLines& piece : taken.pieces)
+        incoming.append(std::move(piece));
+    m_incoming.columnCount = taken.columnCount;
+    news.firstLines = wasEmpty && !incoming.empty();
+    news.done = taken.done;
+    news.total = taken.total;
+    news.end = std::move(taken.end);
+    if (news.end)
+        m_load.reset(); // its thread has ended
+    return news;
+}
+
+void ConversionSession::cancelLoad()
+{
+    ++m_loadNumber; // news still on its way is for no load
+    if (m_load != nullptr) {
+        m_load->cancel();
+        m_retiringLoads.push_back(std::move(m_load));
+    }
+}
+
+void ConversionSession::retireLoads()
+{
+    // Taking a load's news lets it announce the next, its end among them.
+    std::erase_if(m_retiringLoads, [](std::unique_ptr<BackgroundLoad>& load) {
+        load->take();
+        return load->finished();
+    });
+}
+
+void ConversionSession::stopLoads()
+{
+    ++m_loadNumber;
+    m_load.reset();
+    m_retiringLoads.clear();
 }
 
 const ReadLines& ConversionSession::onShow() const noexcept

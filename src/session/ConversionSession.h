@@ -10,6 +10,7 @@
 #pragma once
 
 #include "conversion/ConversionSettings.h"
+#include "csv_input/BackgroundLoad.h"
 #include "conversion/HeadingSearch.h"
 #include "csv_input/PiecedLines.h"
 #include "csv_input/ReadingSpec.h"
@@ -113,6 +114,38 @@ public:
     // memory back, when nothing is.
     void dropIncoming();
 
+    // ---- A load in the background --------------------------------------------------------
+
+    // Starts reading `request` on a thread of its own, its lines coming into the incoming
+    // lines (startIncoming). `arrived` is told on that thread, with the load's number, when
+    // news waits for takeLoadNews(): it must only pass the word on. `pieceRead` is told there
+    // after each piece read. A load still running gives way.
+    std::uint64_t startLoad(const BackgroundLoad::Request& request, const QString& typedSeparator,
+                            std::function<void(std::uint64_t load)> arrived,
+                            LoadProgress pieceRead = {});
+    bool loadRunning() const noexcept { return m_load != nullptr; }
+    // Whether `load` is the one running; news of another is for a load given up.
+    bool isRunningLoad(std::uint64_t load) const noexcept
+    {
+        return m_load != nullptr && load == m_loadNumber;
+    }
+    // What the running load has read since the last look; its lines have joined the incoming
+    // lines. With `end` set the load is over.
+    struct LoadNews {
+        bool firstLines = false; // the incoming lines were empty before
+        std::uint64_t done = 0;  // bytes read so far
+        std::uint64_t total = 0; // of the file's size when the load began
+        std::optional<PiecedLoadResult> end;
+    };
+    LoadNews takeLoadNews();
+    // Gives the running load up: its thread stops at its next piece and is not waited for.
+    // Its lines stay until dropIncoming().
+    void cancelLoad();
+    // Forgets the loads given up whose threads have ended.
+    void retireLoads();
+    // Stops every load and waits for their threads, before whoever they report to goes away.
+    void stopLoads();
+
     // What the grid and the plan show: the running load's lines once on show, else the
     // loaded lines; none when nothing is loaded.
     bool hasLinesOnShow() const noexcept { return m_shown != Shown::None; }
@@ -194,6 +227,10 @@ private:
     bool m_released = false; // and its lines gave their memory back
     std::size_t m_loadedLineCount = 0;
     Shown m_shown = Shown::None;
+
+    std::unique_ptr<BackgroundLoad> m_load;
+    std::vector<std::unique_ptr<BackgroundLoad>> m_retiringLoads; // threads not ended yet
+    std::uint64_t m_loadNumber = 0;
 
     PreparedExport m_prepared;
     QString m_typedMarker;

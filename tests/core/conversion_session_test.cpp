@@ -9,7 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zaldora {
@@ -266,6 +273,62 @@ TEST_F(ConversionSessionFiles, aConversionEndsAsItsSourceAndTargetAllow)
             EXPECT_EQ(read(target).count('\n'), c.records);
         }
     }
+}
+
+// A load in the background hands its lines over as it reads them; they are the lines a
+// whole read gives. A load started while another runs makes the other's news stale.
+TEST_F(ConversionSessionFiles, aLoadInTheBackgroundGivesTheLinesOfAWholeRead)
+{
+    QByteArray bytes = "Vorlage;Name;IBAN;Betrag\n";
+    for (int i = 0; i < 200000; ++i)
+        bytes += "V" + QByteArray::number(i) + ";Meier;DE89370400440532013000;1.00\n";
+    const QString source = write(QStringLiteral("gross.csv"), bytes);
+    const ReadingSpec spec = ConversionSettings().readingSpec();
+
+    std::mutex mutex;
+    std::condition_variable told;
+    std::vector<std::uint64_t> news; // the numbers of the loads that told
+    const auto arrived = [&](std::uint64_t load) {
+        const std::lock_guard lock(mutex);
+        news.push_back(load);
+        told.notify_one();
+    };
+    ConversionSession session;
+    const std::uint64_t givenUp = session.startLoad({source, spec, nullptr}, QStringLiteral(";"),
+                                                    arrived);
+    const std::uint64_t load = session.startLoad({source, spec, nullptr}, QStringLiteral(";"),
+                                                 arrived);
+    EXPECT_FALSE(session.isRunningLoad(givenUp));
+    EXPECT_TRUE(session.isRunningLoad(load));
+
+    int firstLines = 0;
+    std::optional<PiecedLoadResult> end;
+    while (!end) {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::find(news.begin(), news.end(), load) != news.end();
+        }));
+        std::erase(news, load);
+        lock.unlock();
+        ConversionSession::LoadNews taken = session.takeLoadNews();
+        firstLines += taken.firstLines ? 1 : 0;
+        end = std::move(taken.end);
+    }
+    EXPECT_FALSE(session.loadRunning());
+    EXPECT_EQ(firstLines, 1);
+    ASSERT_TRUE(std::holds_alternative<PiecedLoadEnd>(*end));
+    session.finishIncoming(std::get<PiecedLoadEnd>(*end).columnCount);
+
+    ReadLines whole;
+    PiecedLoadEnd wholeEnd;
+    ASSERT_TRUE(ConversionSession::readWhole(source, spec, whole, wholeEnd).done());
+    ASSERT_EQ(session.loadedLineCount(), whole.lines->size());
+    EXPECT_EQ(session.loadedColumnCount(), 4);
+    for (std::size_t i = 0; i < whole.lines->size(); i += 997)
+        ASSERT_EQ(session.loadedLines().line(i), whole.lines->line(i)) << i;
+    EXPECT_EQ(session.loadedLines().line(whole.lines->size() - 1),
+              "V199999;Meier;DE89370400440532013000;1.00");
+    session.retireLoads();
 }
 
 TEST_F(ConversionSessionFiles, aCheckTellsTheHeadingFirstThenEachRecordWithFindings)
