@@ -12,13 +12,11 @@
 #include "session/ConversionSession.h"
 #include "settings/SettingsFile.h"
 #include "settings/StoredSettings.h"
-#include "template_export/TemplateExport.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <functional>
 #include <optional>
 
 namespace zaldora::cli {

@@ -94,12 +94,10 @@ public:
     void releaseLoadedLines();
     // Nothing is loaded.
     void forgetLoad();
-    // Whether a load has completed (and was not forgotten since).
-    bool hasLoad() const noexcept { return m_hasLoad; }
 
     // A load starts in the background: its lines come into these, as `spec` reads them.
     void startIncoming(const ReadingSpec& spec, const QString& typedSeparator);
-    // The running load's lines so far, to append to (with addIncoming's column count).
+    // The running load's lines so far, to append to (then incomingAdded with their column count).
     PiecedLines& incomingLines() noexcept { return *m_incoming.lines; }
     bool hasIncoming() const noexcept { return m_incomingRunning; }
     // Lines came; they have this largest field count now.
@@ -153,10 +151,6 @@ public:
     // How they were read.
     const ReadingSpec& specOnShow() const noexcept;
     std::int64_t columnCountOnShow() const noexcept;
-    // `settings` as they apply to the lines on show: with the separator typed for their load.
-    // One typed since, without reading the file again, splits nothing yet, so Datenanfang and
-    // Ignorieren are sought as by the lines on show.
-    ConversionSettings forLinesOnShow(ConversionSettings settings) const;
 
     // ---- The plan ------------------------------------------------------------------------
 
@@ -219,6 +213,11 @@ public:
 private:
     enum class Shown { None, Loaded, Incoming };
     const ReadLines& onShow() const noexcept;
+    // `settings` as they apply to the lines on show: with the separator typed for their load.
+    // One typed since, without reading the file again, splits nothing yet, so Datenanfang and
+    // Ignorieren are sought as by the lines on show.
+    ConversionSettings forLinesOnShow(ConversionSettings settings) const;
+
 
     ReadLines m_loaded;
     ReadLines m_incoming;
